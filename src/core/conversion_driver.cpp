@@ -203,6 +203,9 @@ void TConversionDriver::Run() {
                     FProvider.ConWeb.StartTransaction();
                     const std::size_t linha = log.Append("Convertendo: " + result.nome);
                     const std::string hora = HoraAtual();
+                    servico->SetProgresso([&log, &nome = result.nome](std::size_t feitos, std::size_t total) {
+                        log.Progress(nome, feitos, total);
+                    });
                     result.mensagem = servico->Converter();
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
                     FProvider.ConWeb.Commit();

@@ -15,8 +15,8 @@ class IGenerator {
 public:
     virtual ~IGenerator() = default;
 
-    // Advances the generator by AStep (at least 1) and returns its new
-    // value: the reserved block is value - AStep + 1 .. value.
+    // Advances the generator by AStep (0 or more) and returns its new
+    // value: the reserved block is value - AStep + 1 .. value (empty for 0).
     virtual std::int64_t NextValue(std::int32_t AStep) = 0;
     virtual std::int64_t CurrentValue() = 0;
     virtual IGenerator& SetGenerator(const std::string& AGenerator) = 0;

@@ -40,8 +40,10 @@ std::string TGenIdFirebird::FoundGenerator() {
 
 std::int64_t TGenIdFirebird::NextValue(std::int32_t AStep) {
     const std::string& name = Bound();
-    if (AStep < 1)
-        throw db::UsageError(fmt::format("Passo inválido para o generator {}: {} (o mínimo é 1)", name, AStep));
+    // A step of 0 reads the generator without advancing it (a block of no
+    // identifiers); only a negative step is a mistake of the caller.
+    if (AStep < 0)
+        throw db::UsageError(fmt::format("Passo inválido para o generator {}: {} (o mínimo é 0)", name, AStep));
     FDataSet->Open("select cast(gen_id(" + name + ", " + std::to_string(AStep) +
                    ") as bigint) as codigo from rdb$database");
     return FDataSet->FieldByName("codigo").AsLargeInt();

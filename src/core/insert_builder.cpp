@@ -7,17 +7,19 @@
 namespace qor {
 namespace {
 
-// The catalogue lists the table's columns; !ignore_pk is replaced before
-// the block is sent.
+// The catalogue lists the table's columns, leaving out computed ones (a
+// value for them fails the insert); !ignore_pk is replaced before the block
+// is sent.
 constexpr const char* kCatalogueBlock =
     "execute block (p_tabela varchar(50) = :tabela)\r\n"
     "returns (p_script blob sub_type text) as\r\n"
     "declare variable fields blob sub_type text;\r\n"
     "declare variable params blob sub_type text;\r\n"
     "begin\r\n"
-    "for select list(trim(rdb$field_name), ', ') , list(trim(':' || rdb$field_name), ', ')\r\n"
+    "for select list(trim(rdb.rdb$field_name), ', ') , list(trim(':' || rdb.rdb$field_name), ', ')\r\n"
     "from rdb$relation_fields rdb\r\n"
-    "where rdb$relation_name = upper(:p_tabela) !ignore_pk\r\n"
+    "join rdb$fields fld on fld.rdb$field_name = rdb.rdb$field_source\r\n"
+    "where rdb.rdb$relation_name = upper(:p_tabela) and fld.rdb$computed_blr is null !ignore_pk\r\n"
     "into :fields, :params do\r\n"
     "p_script =  'INSERT INTO ' || :p_tabela || ' ('  || :fields || ') VALUES (' || :params || ')';\r\n"
     "suspend;\r\n"
@@ -29,7 +31,7 @@ constexpr std::size_t kMaxTableName = 50;  // the block's p_tabela
 std::string CatalogueBlock(bool ignore_pk) {
     std::string sql = kCatalogueBlock;
     sql.replace(sql.find(kIgnorePkPlaceholder), kIgnorePkPlaceholder.size(),
-                ignore_pk ? " and rdb$generator_name is null" : "");
+                ignore_pk ? " and rdb.rdb$generator_name is null" : "");
     return sql;
 }
 

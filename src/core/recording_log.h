@@ -32,6 +32,9 @@ public:
     void SetTitle(const std::string& title) override { FFrontEnd.SetTitle(title); }
     void DisableStartAndBack() override { FFrontEnd.DisableStartAndBack(); }
     void ShowMessage(const std::string& message) override { FFrontEnd.ShowMessage(message); }
+    void Progress(const std::string& service, std::size_t done, std::size_t total) override {
+        FFrontEnd.Progress(service, done, total);
+    }
 
     const std::vector<std::string>& Lines() const { return FLines; }
 

@@ -28,6 +28,12 @@ public:
     virtual void DisableStartAndBack() = 0;
     // An informational message the operator must see (a message box in the window).
     virtual void ShowMessage(const std::string& message) = 0;
+    // Progress of the service now running (its display name): rows done of
+    // total, a few times a second at most. Front ends that show no progress
+    // ignore it; a service that never reports shows its elapsed time only.
+    virtual void Progress(const std::string& service, std::size_t done, std::size_t total) {
+        (void)service, (void)done, (void)total;
+    }
 };
 
 }  // namespace qor

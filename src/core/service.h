@@ -3,6 +3,9 @@
 // record into the web database (and, for a few kinds, into the file-server or
 // document-flow database) and reports what it did in one line of text.
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,11 +45,22 @@ public:
     // The web tables and columns the service writes; every service lists its own.
     virtual std::vector<TWebTarget> WebTargets() const { return {}; }
 
+    // Receives the progress of the service's main loop: rows done of total.
+    using TProgresso = std::function<void(std::size_t ADone, std::size_t ATotal)>;
+    void SetProgresso(TProgresso AProgresso) { FProgresso = std::move(AProgresso); }
+
 protected:
+    // Reports the main loop's progress; cheap enough to call once per row.
+    // Passes at most a few reports a second on, and always the last one
+    // (ADone == ATotal).
+    void ReportarProgresso(std::size_t ADone, std::size_t ATotal);
+
     TProviderConnection& FProvider;
 
 private:
     std::string FModulo;
+    TProgresso FProgresso;
+    std::chrono::steady_clock::time_point FUltimoProgresso{};
 };
 
 // Makes one service of the run list, given the provider.

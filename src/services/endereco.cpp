@@ -6,7 +6,7 @@
 
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
-#include "core/generator_factory.h"
+#include "core/id_block.h"
 #include "db/error.h"
 #include "db/value.h"
 
@@ -63,9 +63,7 @@ void TEndereco::Converter(TQuery& ACadastro, TQuery& AConsulta) {
     for (TQuery& mun = web->OpenQuery(kMunicipios); !mun.Eof(); mun.Next())
         municipios.insert(mun.FieldByName("id_mun").AsLargeInt());
 
-    const auto count = static_cast<std::int32_t>(AConsulta.RecordCount());
-    std::int64_t id =
-        TGenIdFactory::GetInstance(&FProvider.ConWeb)->FindByColumn("qor_endereco", "id_enr")->NextValue(count);
+    TBlocoIds ids(FProvider.ConWeb, "qor_endereco", "id_enr", static_cast<std::int64_t>(AConsulta.RecordCount()));
 
     const TField id_enr = AConsulta.FieldByName("id_enr"), de_logradouro = AConsulta.FieldByName("de_logradouro"),
                  desc_bairro = AConsulta.FieldByName("desc_bairro"), distrito = AConsulta.FieldByName("distrito"),
@@ -81,8 +79,9 @@ void TEndereco::Converter(TQuery& ACadastro, TQuery& AConsulta) {
            p_nome_bai = param("nome_bai_enr"), p_compl = param("complemento_enr"), p_num = param("numero_enr"),
            p_cep = param("cep_enr"), p_ref = param("ponto_referencia_enr");
 
-    for (AConsulta.First(); !AConsulta.Eof(); AConsulta.Next(), --id) {
+    for (AConsulta.First(); !AConsulta.Eof(); AConsulta.Next()) {
         const std::size_t i = TDataSetUtils::IncArraySize(ACadastro, 1);
+        const std::int64_t id = ids.Proximo();
         id_enr.SetValue(db::Value::Int(id));
         p_id.SetAsInteger(i, id);
 

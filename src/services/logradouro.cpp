@@ -1,9 +1,8 @@
 #include "services/logradouro.h"
 
-#include <fmt/format.h>
-
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
+#include "core/identity.h"
 #include "core/insert_builder.h"
 #include "core/utils.h"
 #include "services/count_message.h"
@@ -51,7 +50,9 @@ std::string TLogradouro::Converter() {
     auto link = TUtils::CreateMasterDetail(streets, types, "de_tipo_logradouro", "");
     const TField street_name = streets.FieldByName("de_logradouro"), type_id = types.FieldByName("id_tlo");
     TParam p_type = street_insert->ParamByName("id_tlo_log"), p_name = street_insert->ParamByName("descricao_log");
+    std::size_t done = 0;
     for (streets.First(); !streets.Eof(); streets.Next()) {
+        ReportarProgresso(++done, streets.RecordCount());
         if (types.IsEmpty()) continue;
         const std::size_t i = TDataSetUtils::IncArraySize(*street_insert, 1);
         p_type.SetAsInteger(i, type_id.AsLargeInt());
@@ -61,8 +62,8 @@ std::string TLogradouro::Converter() {
     if (!TDataSetUtils::ExecutarArrayDML(*type_insert, "")) return "";
     TDataSetUtils::ExecutarArrayDML(*street_insert, "");
     link.reset();
-    FProvider.ConWeb.ExecSQL(
-        fmt::format("alter table {} alter column {} restart with {}", "qor_tipologradouro", "id_tlo", type_count));
+    TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_tipologradouro", "id_tlo",
+                                    static_cast<std::int64_t>(type_count));
     return MensagemConvertidos("Logradouros", street_insert->RowsAffected());
 }
 

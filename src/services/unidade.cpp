@@ -1,9 +1,8 @@
 #include "services/unidade.h"
 
-#include <fmt/format.h>
-
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
+#include "core/identity.h"
 #include "core/insert_builder.h"
 #include "core/utils.h"
 #include "services/count_message.h"
@@ -94,13 +93,14 @@ std::string TUnidade::Converter() {
         if (const std::string digitos = TStringUtils::ExtractNumber(telefone.AsString()); !digitos.empty())
             queue_contato(position, kContatoTelefone, digitos);
         if (const std::string e = email.AsString(); !e.empty()) queue_contato(position, kContatoEmail, e);
+        ReportarProgresso(static_cast<std::size_t>(position), unidades.RecordCount());
     }
 
     if (!TDataSetUtils::ExecutarArrayDML(*endereco_insert, "")) return "";
     TDataSetUtils::ExecutarArrayDML({unidade_insert.get(), contato_insert.get()});
     link.reset();
-    FProvider.ConWeb.ExecSQL(fmt::format("alter table {} alter column {} restart with {}", "qor_unidades", "id_uni",
-                                         unidades.RecordCount()));
+    TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_unidades", "id_uni",
+                                    static_cast<std::int64_t>(unidades.RecordCount()));
     return MensagemConvertidos("Unidades", unidade_insert->RowsAffected());
 }
 

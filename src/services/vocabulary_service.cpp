@@ -1,11 +1,8 @@
 #include "services/vocabulary_service.h"
 
-#include <algorithm>
-
-#include <fmt/format.h>
-
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
+#include "core/identity.h"
 #include "core/insert_builder.h"
 #include "services/count_message.h"
 
@@ -27,20 +24,17 @@ std::string TVocabularyService::Converter() {
 
     const TField text = source.FieldByName(FMapping.source_column);
     TParam column = insert->ParamByName(FMapping.column);
-    std::int64_t highest_key = 0;
-    for (; !source.Eof(); source.Next()) {
+    for (std::size_t done = 0; !source.Eof(); source.Next()) {
         const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
         column.SetAsString(i, text.AsString());
         if (keyed) {
             const std::int64_t id = source.FieldByName(FMapping.source_key).AsLargeInt();
             insert->ParamByName(FMapping.key).SetAsInteger(i, id);
-            highest_key = std::max(highest_key, id);
         }
+        ReportarProgresso(++done, source.RecordCount());
     }
     if (!TDataSetUtils::ExecutarArrayDML(*insert, "")) return "";
-    if (keyed)
-        FProvider.ConWeb.ExecSQL(fmt::format("alter table {} alter column {} restart with {}", FMapping.table,
-                                             FMapping.key, highest_key));
+    if (keyed) TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, FMapping.table, FMapping.key);
     return MensagemConvertidos(FMapping.plural, insert->RowsAffected());
 }
 
