@@ -72,7 +72,7 @@ void TLog::Write(const QString& AMessage, const QString& AClassName) {
     const QString folder = QDir::currentPath() + "/log";
     MakeFolder(folder);
     QFile file(folder + "/log.txt");
-    if (!file.open(QIODevice::Append | QIODevice::Text)) {
+    if (!file.open(QIODevice::Append)) {
         throw std::runtime_error("Não foi possível abrir " + file.fileName().toStdString() + ": " +
                                  file.errorString().toStdString());
     }
@@ -86,15 +86,18 @@ void TLog::Write(const QString& AMessage, const QString& AClassName) {
     if (auto* app = QCoreApplication::instance()) {
         RunOnGuiThreadAndWait(app, [&] { entry = Capture(picture); });
     }
-    const QString text = "Data/Hora.......: " + when + '\n' +
-                         "Mensagem........: " + AMessage + '\n' +
-                         "Classe Exceção..: " + AClassName + '\n' +
-                         "Formulário......: " + entry.form + '\n' +
-                         "Unit............: " + entry.unit + '\n' +
-                         "Controle Visual.: " + entry.control + '\n' +
-                         "Usuário.........: " + UserName() + '\n' +
-                         "Versão Windows..: " + OperatingSystemName() + '\n' +
-                         QString(70, '-') + '\n';
+    // Lines end with CR LF whatever the system: the file is read on Windows too.
+    const QString text = QStringList{"Data/Hora.......: " + when,
+                                     "Mensagem........: " + AMessage,
+                                     "Classe Exceção..: " + AClassName,
+                                     "Formulário......: " + entry.form,
+                                     "Unit............: " + entry.unit,
+                                     "Controle Visual.: " + entry.control,
+                                     "Usuário.........: " + UserName(),
+                                     "Versão Windows..: " + OperatingSystemName(),
+                                     QString(70, '-')}
+                             .join("\r\n") +
+                         "\r\n";
     const QByteArray bytes = text.toLocal8Bit();
     if (file.write(bytes) != bytes.size()) {
         throw std::runtime_error("Não foi possível gravar em " + file.fileName().toStdString());

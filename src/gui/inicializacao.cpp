@@ -1,13 +1,14 @@
 #include "gui/inicializacao.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -34,17 +35,16 @@ namespace {
 #endif
 
 constexpr int kUpdatePort = 2096;
-constexpr std::chrono::seconds kQueryTimeout{30};
-constexpr std::chrono::seconds kDownloadTimeout{600};
+// Unreachable hosts are given up on quickly: the operator is waiting to start.
+constexpr std::chrono::seconds kConnectTimeout{3};
+constexpr std::chrono::seconds kQueryTimeout{10};
+constexpr std::chrono::seconds kDownloadTimeout{1800};
+// Progress is shown at most this often.
+constexpr std::chrono::milliseconds kProgressInterval{200};
 // A download that cannot be deleted is tried again this many times, two
 // seconds apart, and then left behind.
 constexpr int kDeleteTries = 30;
 constexpr std::chrono::milliseconds kDeleteInterval{2000};
-
-class TJsonBodyError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The class name the error log records.
 QString ClassName(const std::exception& e) {
@@ -56,6 +56,21 @@ QString ClassName(const std::exception& e) {
     if (status == 0 && demangled) return QString::fromUtf8(demangled.get());
 #endif
     return QString::fromUtf8(name);
+}
+
+// The log keeps the library's own text too, for whoever reads it later.
+QString LogMessage(const QString& shown, const std::exception& e) {
+    const auto* update = dynamic_cast<const TUpdateError*>(&e);
+    if (!update || update->Detail().empty()) return shown;
+    return shown + " Detalhe: " + QString::fromStdString(update->Detail());
+}
+
+// Logging is best effort: the program must start all the same.
+void Log(const QString& shown, const std::exception& e) {
+    try {
+        TLog::New()->Write(LogMessage(shown, e), ClassName(e));
+    } catch (const std::exception&) {
+    }
 }
 
 // Leading and trailing blanks and control characters removed.
@@ -71,16 +86,33 @@ std::string Trimmed(const std::string& text) {
 nlohmann::json ParseJsonBody(const std::string& body) {
     const std::size_t first = body.find_first_not_of(" \t\r\n");
     if (first == std::string::npos || (body[first] != '{' && body[first] != '[')) {
-        throw TJsonBodyError("A resposta do serviço de atualização não é um JSON");
+        throw TUpdateError("A resposta do serviço de atualização não está no formato esperado (JSON).");
     }
     try {
         return nlohmann::json::parse(body);
     } catch (const nlohmann::json::exception& e) {
-        throw TJsonBodyError(std::string("A resposta do serviço de atualização não é um JSON válido: ") + e.what());
+        throw TUpdateError("A resposta do serviço de atualização não está no formato esperado (JSON).", e.what());
     }
 }
 
 fs::path PathOf(const QString& file) { return fs::path(file.toStdU16String()); }
+
+QString Decimal(double value) { return QString::number(value, 'f', 1).replace('.', ','); }
+
+QString MegaBytes(std::uint64_t bytes) { return Decimal(static_cast<double>(bytes) / (1 << 20)) + " MB"; }
+
+// "Baixando: 12,3 MB de 40,0 MB (30%)", or without the whole when it is unknown.
+QString ProgressText(std::uint64_t received, std::optional<std::uint64_t> total) {
+    if (!total) return "Baixando: " + MegaBytes(received);
+    return QString("Baixando: %1 de %2 (%3%)")
+        .arg(MegaBytes(received), MegaBytes(*total))
+        .arg(received * 100 / *total);
+}
+
+void RemoveFolder(const QString& folder) {
+    std::error_code ignored;
+    fs::remove_all(PathOf(folder), ignored);
+}
 
 }  // namespace
 
@@ -125,41 +157,99 @@ QString DownloadFile(const QString& programFile) {
 
 QString ProgramFolder(const QString& programFile) { return QFileInfo(programFile).path() + "/"; }
 
+QString StagingFolder(const QString& programFile) {
+    const QFileInfo info(programFile);
+    return info.path() + "/" + info.completeBaseName() + "_atualizacao";
+}
+
+QString ReplacedFolder(const QString& programFile) {
+    const QFileInfo info(programFile);
+    return info.path() + "/" + info.completeBaseName() + "_anterior";
+}
+
 std::string TInicializacao::Url(const char* resource) const {
     return FSettings.baseUrl + "systems/" + ProductFileName().toStdString() + "/" + resource;
 }
 
 bool TInicializacao::Inicializar() {
+    // What an earlier update left behind.
     QFile::remove(OldProgramFile(FSettings.programFile));
+    RemoveFolder(StagingFolder(FSettings.programFile));
+    RemoveFolder(ReplacedFolder(FSettings.programFile));
+
     if (!VerificarAtualizacao()) return true;
+    if (!ProgramFolderWritable()) return true;
     if (!AtualizarExecutavel()) return true;
-    // Should the new build not start, this one goes on rather than leave the
-    // operator with nothing.
-    return !FSettings.restart(FSettings.programFile);
+    if (!FSettings.restart(FSettings.programFile)) {
+        // The new build does not start: the old one goes back and goes on.
+        FSwap->Undo();
+        FSwap.reset();
+        ReportFailedStart();
+        return true;
+    }
+    FSwap.reset();
+    RemoveFolder(ReplacedFolder(FSettings.programFile));
+    return false;
+}
+
+void TInicializacao::ReportFailedStart() {
+    const QString message =
+        QString("A nova versão do conversor (%1) foi baixada, mas não pôde ser iniciada. A versão em uso (%2) "
+                "foi restaurada e continua sendo usada.")
+            .arg(QString::fromStdString(FVersaoAnunciada), FSettings.programVersion);
+    try {
+        TLog::New()->Write(message, "TInicializacao");
+    } catch (const std::exception&) {
+    }
+    ShowMessage(MessageKind::Error, message);
 }
 
 bool TInicializacao::VerificarAtualizacao() {
     if (FSettings.baseUrl.empty()) return false;
     const std::string url = Url("latest");
     try {
-        const THttpResponse answer = HttpGet(url, "application/json", kQueryTimeout);
+        THttpOptions options;
+        options.accept = "application/json";
+        options.connectTimeout = kConnectTimeout;
+        options.timeout = kQueryTimeout;
+        options.plainHttpOnLoopback = FSettings.plainHttpOnLoopback;
+        const THttpResponse answer = HttpGet(url, options);
         if (answer.status != 200) return false;
         const nlohmann::json json = ParseJsonBody(answer.body);
         if (!json.is_object()) return false;
         const auto member = json.find("version");
         if (member == json.end() || !member->is_string()) return false;
         const std::string version = Trimmed(member->get<std::string>());
-        return version != kNoVersion && FSettings.programVersion.toStdString() != version;
+        if (version == kNoVersion || FSettings.programVersion.toStdString() == version) return false;
+        FVersaoAnunciada = version;
+        return true;
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what()) + " URL: " + QString::fromStdString(url);
-        // Logging is best effort here: the program must start all the same.
-        try {
-            TLog::New()->WriteAndShowMessage(message, ClassName(e));
-        } catch (const std::exception&) {
-            ShowMessage(MessageKind::Error, message);
-        }
+        const QString message = "Não foi possível verificar se há uma nova versão do conversor. " +
+                                QString::fromUtf8(e.what()) + " URL: " + QString::fromStdString(url);
+        Log(message, e);
+        // An unreachable host (no network, a firewall) is no news to the
+        // operator at every start; the log keeps it.
+        const auto* http = dynamic_cast<const THttpError*>(&e);
+        if (!http || !http->Unreachable()) ShowMessage(MessageKind::Error, message);
         return false;
     }
+}
+
+bool TInicializacao::ProgramFolderWritable() const {
+    QTemporaryFile probe(ProgramFolder(FSettings.programFile) + ".qor-gravacao-XXXXXX");
+    if (probe.open()) return true;
+    const QString message =
+        QString("Há uma nova versão do conversor (%1), mas ela não pode ser instalada: a pasta do programa (%2) "
+                "não permite gravação. O conversor será iniciado na versão atual (%3); para atualizar, execute-o "
+                "com permissão de gravação nessa pasta.")
+            .arg(QString::fromStdString(FVersaoAnunciada), QDir::toNativeSeparators(ProgramFolder(FSettings.programFile)),
+                 FSettings.programVersion);
+    try {
+        TLog::New()->Write(message, "TInicializacao");
+    } catch (const std::exception&) {
+    }
+    ShowMessage(MessageKind::Error, message);
+    return false;
 }
 
 bool TInicializacao::AtualizarExecutavel() {
@@ -167,18 +257,37 @@ bool TInicializacao::AtualizarExecutavel() {
     const std::string url = Url("download");
     TWait wait("Atualizando...");
     return wait.Start([&] {
-        wait.SetWidth(360).SetAlphaBlendValue(220);
-        const THttpResponse answer = HttpGet(url, kDefaultAccept, kDownloadTimeout);
-        if (answer.status != 200) {
-            throw THttpError("O serviço de atualização respondeu " + std::to_string(answer.status) + " URL: " + url);
+        try {
+            wait.SetWidth(360).SetAlphaBlendValue(220);
+            THttpOptions options;
+            options.connectTimeout = kConnectTimeout;
+            options.timeout = kDownloadTimeout;
+            options.maxBytes = FSettings.maxDownloadBytes;
+            options.plainHttpOnLoopback = FSettings.plainHttpOnLoopback;
+            auto shown = std::chrono::steady_clock::now() - kProgressInterval;
+            const long status = HttpDownload(
+                url, options, PathOf(download), [&](std::uint64_t received, std::optional<std::uint64_t> total) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now - shown < kProgressInterval && (!total || received != *total)) return;
+                    shown = now;
+                    wait.SetSubTitle(ProgressText(received, total));
+                    if (total) {
+                        wait.ProgressBar().SetMax(100).SetPosition(static_cast<int>(received * 100 / *total)).Show();
+                    }
+                });
+            if (status != 200) {
+                QFile::remove(download);
+                throw TUpdateError("O serviço de atualização não entregou a nova versão (resposta " +
+                                   std::to_string(status) + ").");
+            }
+            wait.SetSubTitle("Instalando a versão " + QString::fromStdString(FVersaoAnunciada));
+            DescompactarArquivo(download);
+        } catch (const std::exception& e) {
+            Log("A atualização do conversor não foi instalada. " + QString::fromUtf8(e.what()) +
+                    " URL: " + QString::fromStdString(url),
+                e);
+            throw;
         }
-        {
-            std::ofstream out(PathOf(download), std::ios::binary | std::ios::trunc);
-            out.write(answer.body.data(), static_cast<std::streamsize>(answer.body.size()));
-            out.close();
-            if (!out) throw std::runtime_error("Não foi possível gravar " + download.toStdString());
-        }
-        DescompactarArquivo(download);
     });
 }
 
@@ -193,27 +302,69 @@ void TInicializacao::DescompactarArquivo(const QString& ADownloadFile) {
     } cleanup{ADownloadFile};
 
     const fs::path program = PathOf(FSettings.programFile);
-    const fs::path old = PathOf(OldProgramFile(FSettings.programFile));
     const fs::path folder = PathOf(ProgramFolder(FSettings.programFile));
-    const fs::path product = folder / PathOf(ProductFileName());
+    const fs::path staging = PathOf(StagingFolder(FSettings.programFile));
+    const fs::path replaced = PathOf(ReplacedFolder(FSettings.programFile));
+    const fs::path product = PathOf(ProductFileName());
 
-    // Everything that can be known about the archive is checked before the
-    // running program is moved.
-    const TZipArchive archive(PathOf(ADownloadFile));
-    if (!archive.Contains(ProductFileName().toStdString())) {
-        throw TZipError("O arquivo de atualização não contém " + ProductFileName().toStdString());
+    // The whole archive is unpacked and checked beside the program before
+    // anything of the program is touched.
+    struct RemoveStaging {
+        fs::path folder;
+        ~RemoveStaging() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } staged{staging};
+    fs::remove_all(staging);
+    fs::create_directories(staging);
+    {
+        const TZipArchive archive(PathOf(ADownloadFile));
+        if (!archive.Contains(ProductFileName().toStdString())) {
+            throw TUpdateError("O arquivo de atualização não traz o programa " + ProductFileName().toStdString() +
+                               "; nada foi instalado.");
+        }
+        archive.ExtractAll(staging);
     }
+    const QString staged_version = FileVersion(QString::fromStdU16String((staging / product).u16string()));
+    if (staged_version.toStdString() != FVersaoAnunciada) {
+        throw TUpdateError("O programa do arquivo de atualização é da versão " + staged_version.toStdString() +
+                           ", mas o serviço anunciou a versão " + FVersaoAnunciada +
+                           "; a atualização não foi instalada.");
+    }
+
+    // What goes where: the program onto the running program's own path (its
+    // old file aside under the old file's name), every other file to the
+    // same place under the program folder.
+    struct Placement {
+        fs::path from, to, aside;
+    };
+    std::vector<Placement> placements{{staging / product, program, PathOf(OldProgramFile(FSettings.programFile))}};
+    for (const auto& entry : fs::recursive_directory_iterator(staging)) {
+        if (entry.is_directory()) continue;
+        const fs::path relative = fs::relative(entry.path(), staging);
+        if (relative == product) continue;
+        placements.push_back({entry.path(), folder / relative, replaced / relative});
+    }
+    for (const Placement& placement : placements) {
+        const bool folder_in_the_way = fs::is_directory(fs::symlink_status(placement.to));
+        if (folder_in_the_way) {
+            throw TUpdateError("A pasta " + placement.to.string() + " está no lugar de um arquivo da atualização; " +
+                               "nada foi instalado.");
+        }
+    }
+
     const fs::perms permissions = fs::status(program).permissions();
-    fs::rename(program, old);
+    TFileSwap swap;
     try {
-        archive.ExtractAll(folder);
-        if (product != program) fs::rename(product, program);
+        for (const Placement& placement : placements) swap.Move(placement.from, placement.to, placement.aside);
         fs::permissions(program, permissions);
-    } catch (...) {
-        std::error_code ec;
-        fs::rename(old, program, ec);
-        throw;
+    } catch (const fs::filesystem_error& e) {
+        swap.Undo();
+        throw TUpdateError("Não foi possível pôr a nova versão no lugar da atual; a versão atual foi mantida.",
+                           e.what());
     }
+    FSwap = std::move(swap);
 }
 
 }  // namespace qor::gui

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <exception>
 #include <thread>
@@ -18,6 +19,7 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 110;
 constexpr int kIndicatorSide = 48;
 constexpr int kMargin = 16;
+constexpr int kProgressHeight = 5;
 
 void SetTitleLook(QLabel* title, int point_size, int height) {
     QFont font = title->font();
@@ -32,7 +34,8 @@ TFrmWait::TFrmWait(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       lblTitle(new QLabel(this)),
       lblSubTitle(new QLabel(this)),
-      indicator(new TActivityIndicator(this)) {
+      indicator(new TActivityIndicator(this)),
+      pbWait(new QProgressBar(this)) {
     setObjectName("FrmWait");
     setModal(true);
     setFixedSize(kWidth, kHeight);
@@ -51,6 +54,9 @@ TFrmWait::TFrmWait(QWidget* parent)
     lblSubTitle->setObjectName("lblSubTitle");
     lblSubTitle->setFixedHeight(20);
     indicator->setFixedSize(kIndicatorSide, kIndicatorSide);
+    pbWait->setObjectName("pbWait");
+    pbWait->setTextVisible(false);
+    pbWait->hide();
     Arrange();
 
     const QRect area = parent ? parent->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
@@ -65,6 +71,7 @@ void TFrmWait::Arrange() {
     const int top = (height() - block) / 2;
     lblTitle->setGeometry(left, top, text_width, lblTitle->height());
     lblSubTitle->setGeometry(left, top + lblTitle->height(), text_width, lblSubTitle->height());
+    pbWait->setGeometry(0, height() - kProgressHeight, width(), kProgressHeight);
 }
 
 void TFrmWait::resizeEvent(QResizeEvent* event) {
@@ -89,7 +96,33 @@ void TFrmWait::reject() {
     if (finished_) QDialog::reject();
 }
 
-TWait::TWait(const QString& ATitle) : form_(std::make_unique<TFrmWait>(QApplication::activeWindow())) {
+TProgressBarDefault& TProgressBarDefault::Show() {
+    RunOnGuiThreadAndWait(&FForm, [&] { FForm.pbWait->show(); });
+    return *this;
+}
+
+TProgressBarDefault& TProgressBarDefault::Hide() {
+    RunOnGuiThreadAndWait(&FForm, [&] { FForm.pbWait->hide(); });
+    return *this;
+}
+
+TProgressBarDefault& TProgressBarDefault::SetMax(int AMax) {
+    RunOnGuiThreadAndWait(&FForm, [&] { FForm.pbWait->setMaximum(AMax); });
+    return *this;
+}
+
+TProgressBarDefault& TProgressBarDefault::SetPosition(int APosition) {
+    RunOnGuiThreadAndWait(&FForm, [&] { FForm.pbWait->setValue(APosition); });
+    return *this;
+}
+
+TProgressBarDefault& TProgressBarDefault::Step(int ADelta) {
+    RunOnGuiThreadAndWait(&FForm, [&] { FForm.pbWait->setValue(FForm.pbWait->value() + ADelta); });
+    return *this;
+}
+
+TWait::TWait(const QString& ATitle)
+    : form_(std::make_unique<TFrmWait>(QApplication::activeWindow())), progress_(*form_) {
     SetTitle(ATitle);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 
 namespace qor::gui {
 
@@ -22,6 +23,7 @@ public:
     QLabel* lblTitle;
     QLabel* lblSubTitle;
     TActivityIndicator* indicator;
+    QProgressBar* pbWait;  // along the bottom edge, hidden until shown
 
     // Lets the overlay close; until then Escape and the window manager cannot.
     void Finish();
@@ -35,6 +37,22 @@ protected:
 
 private:
     bool finished_ = false;
+};
+
+// The overlay's progress bar. Like the overlay's own operations, each may be
+// called from the procedure's thread.
+class TProgressBarDefault {
+public:
+    explicit TProgressBarDefault(TFrmWait& AForm) : FForm(AForm) {}
+
+    TProgressBarDefault& Show();
+    TProgressBarDefault& Hide();
+    TProgressBarDefault& SetMax(int AMax);
+    TProgressBarDefault& SetPosition(int APosition);
+    TProgressBarDefault& Step(int ADelta = 1);
+
+private:
+    TFrmWait& FForm;
 };
 
 class TWait {
@@ -61,10 +79,12 @@ public:
     // overlay has closed; true when the procedure ended without an error.
     bool Start(const std::function<void()>& AProcess);
 
+    TProgressBarDefault& ProgressBar() { return progress_; }
     TFrmWait& Form() { return *form_; }
 
 private:
     std::unique_ptr<TFrmWait> form_;
+    TProgressBarDefault progress_;
 };
 
 }  // namespace qor::gui

@@ -1,5 +1,6 @@
 #include "gui/zip_archive.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -10,8 +11,15 @@
 namespace qor::gui {
 namespace {
 
-std::string Describe(const std::filesystem::path& file, const std::string& what) {
-    return "Arquivo de atualização inválido (" + file.string() + "): " + what;
+constexpr const char* kDamaged = "O arquivo de atualização baixado está danificado ou incompleto";
+
+// A symbolic link stored by a Unix zip tool: the entry's mode in the high
+// half of its external attributes.
+bool IsSymbolicLink(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 }  // namespace
@@ -37,14 +45,21 @@ TZipArchive::TZipArchive(const std::filesystem::path& file) : file_(file) {
         zip_error_init_with_code(&detail, error);
         const std::string message = zip_error_strerror(&detail);
         zip_error_fini(&detail);
-        throw TZipError(Describe(file, message));
+        throw TZipError(std::string(kDamaged) + ".", file.string() + ": " + message);
     }
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+        const std::string shown = name ? name : "?";
         if (!name || !IsSafeEntryName(name)) {
-            zip_close(archive_);
-            throw TZipError(Describe(file, std::string("entrada fora da pasta do programa: ") + (name ? name : "?")));
+            zip_discard(archive_);
+            throw TZipError("O arquivo de atualização traz \"" + shown +
+                            "\", que ficaria fora da pasta do programa; por segurança nada foi instalado.");
+        }
+        if (IsSymbolicLink(archive_, static_cast<zip_uint64_t>(i))) {
+            zip_discard(archive_);
+            throw TZipError("O arquivo de atualização traz \"" + shown +
+                            "\" como atalho (link simbólico); por segurança nada foi instalado.");
         }
         names_.emplace_back(name);
     }
@@ -69,32 +84,18 @@ void TZipArchive::ExtractAll(const std::filesystem::path& folder) const {
         }
         fs::create_directories(target.parent_path());
         std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(archive_, i, 0), &zip_fclose);
-        if (!entry) throw TZipError(Describe(file_, name + ": " + zip_strerror(archive_)));
+        if (!entry) throw TZipError(std::string(kDamaged) + " (\"" + name + "\").", zip_strerror(archive_));
 
-        fs::path part = target;
-        part += ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            if (!out) throw TZipError("Não foi possível gravar " + part.string());
-            char buffer[64 * 1024];
-            zip_int64_t read = 0;
-            while ((read = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
-                out.write(buffer, read);
-            }
-            if (read < 0) {
-                out.close();
-                fs::remove(part);
-                throw TZipError(Describe(file_, name + ": " + zip_file_strerror(entry.get())));
-            }
-            out.close();
-            if (!out) throw TZipError("Não foi possível gravar " + part.string());
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out) throw TZipError("Não foi possível gravar " + target.string() + ".");
+        char buffer[64 * 1024];
+        zip_int64_t read = 0;
+        while ((read = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) out.write(buffer, read);
+        if (read < 0) {
+            throw TZipError(std::string(kDamaged) + " (\"" + name + "\").", zip_file_strerror(entry.get()));
         }
-        std::error_code ec;
-        fs::rename(part, target, ec);
-        if (ec) {
-            fs::remove(part);
-            throw TZipError("Não foi possível gravar " + target.string() + ": " + ec.message());
-        }
+        out.close();
+        if (!out) throw TZipError("Não foi possível gravar " + target.string() + ".");
     }
 }
 

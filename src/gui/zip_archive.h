@@ -1,25 +1,26 @@
 #pragma once
 // Reading a zip archive and unpacking it into a folder. Entry names that
-// would land outside the folder (absolute paths, drive letters, "..") are
-// refused before anything is written.
+// would land outside the folder (absolute paths, drive letters, "..") and
+// symbolic-link entries are refused before anything is written.
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "gui/update_error.h"
 
 struct zip;
 
 namespace qor::gui {
 
-class TZipError : public std::runtime_error {
+class TZipError : public TUpdateError {
 public:
-    using std::runtime_error::runtime_error;
+    using TUpdateError::TUpdateError;
 };
 
 class TZipArchive {
 public:
-    // Opens the archive and checks every entry name; raises TZipError.
+    // Opens the archive and checks every entry's name and kind; raises TZipError.
     explicit TZipArchive(const std::filesystem::path& file);
     ~TZipArchive();
     TZipArchive(const TZipArchive&) = delete;
@@ -29,8 +30,7 @@ public:
     bool Contains(const std::string& name) const;
 
     // Writes every entry under `folder`, replacing files of the same name.
-    // Each file is written beside its target and then renamed onto it, so a
-    // file in use (the running program) is replaced, not overwritten.
+    // Every entry is read to its end, so a damaged one (a wrong CRC) raises.
     void ExtractAll(const std::filesystem::path& folder) const;
 
 private:

@@ -42,10 +42,13 @@ void ErrorLogTest::cleanup() {
     work_.reset();
 }
 
+// The lines of the log file, each of which must end with CR LF.
 QStringList ErrorLogTest::Entries() const {
     QFile file(work_->path() + "/log/log.txt");
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLocal8Bit(file.readAll());
+    if (!text.endsWith("\r\n") || text.count('\n') != text.count("\r\n")) return {"<lines not ended by CR LF>"};
+    return text.split("\r\n", Qt::SkipEmptyParts);
 }
 
 void ErrorLogTest::two_entries_append_to_one_file_with_a_picture_each() {

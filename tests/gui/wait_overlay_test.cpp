@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 #include <atomic>
 #include <stdexcept>
@@ -18,6 +19,7 @@ private slots:
     void an_error_is_shown_and_the_overlay_closes();
     void a_procedure_that_ends_at_once_still_closes_the_overlay();
     void subtitle_rules();
+    void the_progress_bar_is_hidden_until_the_procedure_shows_it();
 };
 
 void WaitOverlayTest::looks_like_an_overlay() {
@@ -93,6 +95,26 @@ void WaitOverlayTest::subtitle_rules() {
     QVERIFY(wait.Form().lblSubTitle->isHidden());
     QCOMPARE(wait.Form().lblTitle->font().pointSize(), 12);
     QCOMPARE(wait.Form().lblTitle->height(), 48);
+}
+
+void WaitOverlayTest::the_progress_bar_is_hidden_until_the_procedure_shows_it() {
+    TWait wait("Atualizando...");
+    QProgressBar* bar = wait.Form().pbWait;
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->geometry(), QRect(0, 105, 400, 5));
+    bool shown = false;
+    int value = 0;
+    QVERIFY(wait.Start([&] {
+        wait.SetSubTitle("Baixando: 1,0 MB de 4,0 MB (25%)");
+        wait.ProgressBar().SetMax(100).SetPosition(25).Step(5).Show();
+        RunOnGuiThreadAndWait(&wait.Form(), [&] {
+            shown = !bar->isHidden();
+            value = bar->value();
+        });
+    }));
+    QVERIFY(shown);
+    QCOMPARE(value, 30);
+    QCOMPARE(wait.Form().lblSubTitle->text(), "Baixando: 1,0 MB de 4,0 MB (25%)");
 }
 
 }  // namespace qor::gui

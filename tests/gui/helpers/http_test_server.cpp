@@ -7,7 +7,14 @@
 namespace qor::gui::test {
 namespace {
 
-QByteArray Reason(int status) { return status == 200 ? "OK" : status == 404 ? "Not Found" : "Status"; }
+QByteArray Reason(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 302: return "Found";
+        case 404: return "Not Found";
+        default: return "Status";
+    }
+}
 
 }  // namespace
 
@@ -56,8 +63,11 @@ void HttpTestServer::run() {
                     requests_ << request;
                     answer = answers_.value(request.path, answer);
                 }
+                const qint64 length = answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size();
+                const QByteArray location =
+                    answer.location.isEmpty() ? QByteArray() : "\r\nLocation: " + answer.location;
                 socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + Reason(answer.status) +
-                              "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                              "\r\nContent-Length: " + QByteArray::number(length) + location +
                               "\r\nConnection: close\r\n\r\n" + answer.body);
                 socket->disconnectFromHost();
             });

@@ -13,8 +13,13 @@
 namespace qor::gui::test {
 
 struct Answer {
-    int status = 200;
+    Answer(int AStatus = 200, QByteArray ABody = {}, QByteArray ALocation = {}, qint64 ADeclaredLength = -1)
+        : status(AStatus), body(std::move(ABody)), location(std::move(ALocation)), declaredLength(ADeclaredLength) {}
+
+    int status;
     QByteArray body;
+    QByteArray location;    // a Location header, when not empty
+    qint64 declaredLength;  // a Content-Length other than the body's (a transfer cut short)
 };
 
 struct Request {

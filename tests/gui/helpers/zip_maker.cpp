@@ -1,5 +1,6 @@
 #include "helpers/zip_maker.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QFile>
@@ -8,7 +9,7 @@
 
 namespace qor::gui::test {
 
-QByteArray MakeZip(const QList<QPair<QString, QByteArray>>& entries) {
+QByteArray MakeZip(const QList<QPair<QString, QByteArray>>& entries, const QStringList& symlinks) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/a.zip";
     int error = 0;
@@ -18,8 +19,13 @@ QByteArray MakeZip(const QList<QPair<QString, QByteArray>>& entries) {
     for (const auto& [name, content] : entries) {
         zip_source_t* source =
             zip_source_buffer(archive, content.constData(), static_cast<zip_uint64_t>(content.size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            throw std::runtime_error("zip_file_add failed");
+        const zip_int64_t index =
+            source ? zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) throw std::runtime_error("zip_file_add failed");
+        if (symlinks.contains(name) &&
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16) != 0) {
+            throw std::runtime_error("zip_file_set_external_attributes failed");
         }
     }
     if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
