@@ -1,5 +1,7 @@
 #include "core/query.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "db/detail/text.h"
@@ -12,6 +14,7 @@ using db::UsageError;
 
 const Value& TField::GetValue() const { return query_->CurrentValue(column_); }
 void TField::SetValue(Value value) const { query_->CurrentValue(column_) = std::move(value); }
+Value TField::TakeValue() const { return std::exchange(query_->CurrentValue(column_), Value{}); }
 const std::string& TField::Name() const { return query_->FieldName(column_); }
 
 void TParam::SetValue(std::size_t row, Value value) {

@@ -44,6 +44,9 @@ public:
     void SetValue(Value value) const;
     void SetAsInteger(std::int64_t v) const { SetValue(Value::Int(v)); }
     void SetAsString(std::string v) const { SetValue(Value::Text(std::move(v))); }
+    // Moves the value out of the current row, leaving NULL there, so that a
+    // large content travels on without a copy.
+    Value TakeValue() const;
 
     const std::string& Name() const;
     std::size_t Index() const { return column_; }

@@ -1,9 +1,23 @@
 #include "core/utils.h"
 
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+#include "core/dataset_utils.h"
 #include "core/guid_utils.h"
 #include "text/string_utils.h"
 
 namespace qor {
+namespace {
+
+// A PDF begins with "%PDF", which readers accept anywhere in the first
+// 1,024 bytes; "PDF" elsewhere in a picture or a .docx means nothing.
+bool EhPdf(std::string_view AConteudo) {
+    return AConteudo.substr(0, 1024).find("%PDF") != std::string_view::npos;
+}
+
+}  // namespace
 
 std::unique_ptr<TMasterDetailLink> TUtils::CreateMasterDetail(TQuery& AQryMaster, TQuery& AQryDetail,
                                                               const std::string& AMasterField,
@@ -22,5 +36,74 @@ std::string TUtils::GerarLoginUsuario(const std::string& ANome) {
 }
 
 std::string TUtils::GetNewGUID() { return TGUIDUtils::GetNewGUID(); }
+
+std::string TUtils::GerarHash(std::string_view ABytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(ABytes.data(), ABytes.size(), digest, &size, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("Não foi possível calcular o MD5 do arquivo (OpenSSL)");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hash;
+    hash.reserve(2 * size);
+    for (unsigned int i = 0; i < size; ++i) {
+        hash.push_back(kHex[digest[i] >> 4]);
+        hash.push_back(kHex[digest[i] & 0x0F]);
+    }
+    return hash;
+}
+
+void TUtils::ImportarPasta(const std::string& ATableName, std::int64_t AIdGr, TQuery& ACadastro) {
+    const std::size_t i = TDataSetUtils::IncArraySize(ACadastro, 1);
+    ACadastro.ParamByName("cod_cad").SetAsInteger(i, AIdGr);
+    ACadastro.ParamByName("origem_cad").SetAsString(i, GetNewGUID());
+    ACadastro.ParamByName("tabela_cad").SetAsString(i, ATableName);
+    ACadastro.ParamByName("sistema_cad").SetAsString(i, "QOR");
+}
+
+std::optional<std::size_t> TUtils::ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta,
+                                                   TQuery& AConFile) {
+    const db::Value& id_anexo = AConsulta.FieldByName("id_anexo").GetValue();
+    AConFile.Close();
+    AConFile.ParamByName("id_anexo").SetValue(id_anexo);
+    AConFile.Open();
+    if (AConFile.IsEmpty()) return std::nullopt;
+
+    db::Value conteudo = AConFile.FieldByName("anexo").TakeValue();
+    if (conteudo.IsNull()) conteudo = db::Value::Bytes({});
+    const std::string& bytes = conteudo.RawBytes();
+    const std::string observacao = AConsulta.FieldByName("observacao").AsString();
+    const bool docx = AConsulta.FieldByName("extensao").AsString() == ".docx";
+    const bool pdf = EhPdf(bytes);
+
+    const std::size_t i = TDataSetUtils::IncArraySize(ACadastro, 1);
+    auto param = [&](const char* AName) { return ACadastro.ParamByName(AName); };
+    param("cod_pas_arq").SetAsInteger(i, AIdPasta);
+    param("nome_arq").SetAsString(i, "Anexo_" + id_anexo.AsString());
+    param("descricao_arq").SetAsString(i, observacao + (docx ? ".docx" : pdf ? ".pdf" : ".jpeg"));
+    param("content_type_arq").SetAsString(i, docx ? "application/msword" : pdf ? "application/pdf" : "image/jpeg");
+    param("tamanho_arq").SetAsInteger(i, static_cast<std::int64_t>(bytes.size()));
+    param("hash_arq").SetAsString(i, GerarHash(bytes));
+    param("status_arq").SetAsInteger(i, 0);
+    param("uuid_arq").SetAsString(i, GetNewGUID());
+    for (const char* flag : {"temporario_arq", "oculto_arq", "ocerizar_arq", "ocerizado_arq",
+                             "gerou_link_assinatura_arq", "excluido_arq"})
+        param(flag).SetAsString(i, "N");
+    for (const char* flag : {"download_arq", "alterar_arq", "excluir_arq"}) param(flag).SetAsString(i, "S");
+    param("conteudo_arq").SetValue(i, std::move(conteudo));
+    return i;
+}
+
+std::size_t TUtils::ImportarArquivos(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta, TQuery& AConFile,
+                                     const std::function<void(std::size_t)>& AAposArquivo) {
+    std::size_t sem_conteudo = 0;
+    for (; !AConsulta.Eof(); AConsulta.Next()) {
+        const std::optional<std::size_t> linha = ImportarArquivo(AIdPasta, ACadastro, AConsulta, AConFile);
+        if (!linha)
+            ++sem_conteudo;
+        else if (AAposArquivo)
+            AAposArquivo(*linha);
+    }
+    return sem_conteudo;
+}
 
 }  // namespace qor
