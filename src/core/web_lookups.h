@@ -13,10 +13,14 @@ class TConsultasWeb {
 public:
     // A desktop person by its id in id_dskp, a desktop family by its id in
     // id_pla; once families exist the row also gives the person's web family
-    // (id_fam_fpe) and its case record (id_pro).
+    // (id_fam_fpe) and its case record (id_pro). Rows made from desktop
+    // professionals show no id_dskp here (they keep it in the table, and are
+    // found through dskp_prf): desktop persons and professionals are numbered
+    // apart, so person 7 and professional 7 are different people.
     static constexpr const char* kPessoa =
         "  select pes.id_pes, pes.id_pes_flx, pes.id_arq_pes, pes.id_arqfoto_pes, pes.tipo_pes, pes.documento_pes, "
-        "pes.nome_pes, pes.nome_fonetico_pes, pes.status_pes, pes.codigo_pes, pes.id_dskp, pes.id_pla, "
+        "pes.nome_pes, pes.nome_fonetico_pes, pes.status_pes, pes.codigo_pes, "
+        "iif(pes.dskp_prf is null, pes.id_dskp, null) as id_dskp, pes.id_pla, "
         "pes.nis_cad_unico_pes, pes.dta_atual_cad_unico_pes, pes.dskp_dt_cadastro, pes.dskp_observacao, "
         "pes.dskp_flg_responsavel, pes.dskp_id_parentesco, pes.dskp_prf, fpe.id_fam_fpe, pro.id_pro from qor_pessoa "
         "pes left join qor_familia_pessoa fpe on fpe.id_pes_fpe = pes.id_pes left join qor_prontuario pro on "

@@ -3,6 +3,7 @@
 #include "services/bairro.h"
 #include "services/distrito.h"
 #include "services/logradouro.h"
+#include "services/pessoa.h"
 #include "services/regiao.h"
 #include "services/unidade.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<TServiceBase> Make(TProviderConnection& AProvider) {
 //   Agendamento, RMA, Fluxo.Pessoa, Fluxo.Usuario.
 const std::vector<TServiceFactory>& ServiceList() {
     static const std::vector<TServiceFactory> list = {
-        &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>,
+        &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>, &Make<TPessoa>,
     };
     return list;
 }

@@ -24,6 +24,15 @@ std::string ToUtf8(const icu::UnicodeString& text) {
 
 }  // namespace
 
+std::string TStringUtils::Primeiros(std::string_view AText, std::size_t ACount) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < AText.size(); ++i) {
+        if ((static_cast<unsigned char>(AText[i]) & 0xC0) == 0x80) continue;  // continuation byte
+        if (characters++ == ACount) return std::string(AText.substr(0, i));
+    }
+    return std::string(AText);
+}
+
 std::string TStringUtils::ExtractNumber(std::string_view AValue) {
     // Bytes of multi-byte UTF-8 sequences are never in '0'..'9', so a byte
     // scan keeps exactly the ASCII digits.

@@ -2,6 +2,7 @@
 // Small text helpers of the conversion. Texts are UTF-8; casing follows the
 // Brazilian Portuguese rules, so accented letters keep their accents.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ public:
     // The text in lower case with its first character in upper case
     // ("ALUGUEL DE IMÓVEL" -> "Aluguel de imóvel").
     static std::string PrimeiraMaiuscula(std::string_view AText);
+
+    // The first ACount characters of a UTF-8 text (the whole text when it
+    // is shorter); a character is never split.
+    static std::string Primeiros(std::string_view AText, std::size_t ACount);
 
     // Lower case by the pt-BR rules ("É" -> "é").
     static std::string LowerCase(std::string_view AText);

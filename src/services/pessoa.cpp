@@ -1,0 +1,310 @@
+#include "services/pessoa.h"
+
+#include <ctime>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/identity.h"
+#include "core/insert_builder.h"
+#include "core/utils.h"
+#include "services/count_message.h"
+#include "services/endereco.h"
+#include "services/pessoa_detalhes.h"
+#include "services/pessoa_locais.h"
+#include "text/fonetica.h"
+#include "text/string_utils.h"
+
+namespace qor {
+namespace {
+
+// Desktop persons and professionals in one numbering, ordered by desktop id.
+// Professional rows carry -1 as family and 1 in tp_prf. id_profissional keys
+// a professional's own address row (0 on person rows, whose address is their
+// family's).
+constexpr const char* kPessoas = R"(select * from (
+  select pes.id_pessoa, pes.nome, pes.id_familia, pes.data_nascimento, pes.sexo, pes.id_parentesco, pes.pai,
+         pes.mae, pes.nis, pes.dt_atualizacao, pes.id_estado_civil, pes.id_raca_cor, pes.observacao, pes.cns,
+         pes.data_obito, pes.rg_orgao, pes.carteira_trabalho, pes.carteira_serie, pes.carteira_uf,
+         pes.titulo_eleitor, pes.titulo_zona, pes.titulo_secao, pes.renda_aposentadoria, pes.renda_seguro,
+         pes.renda_pensao, pes.renda_outras, pes.renda_emprego, pes.renda_pensao_cuidador, pes.renda_doacao,
+         pes.renda_bpc, pes.renda_extra, pes.email, pes.livro, pes.folha, pes.termo, pes.data_emissao,
+         pes.ncertidao, pes.flag_tipo, pes.nome_cartorio, pes.certidao_obito, pes.id_orientacao, pes.banco,
+         pes.agencia, pes.conta, coalesce(pes.id_nacionalidade, 10) as id_nacionalidade, pes.municipio_nascimento,
+         coalesce(pes.flag_responsavel, 'N') as flag_responsavel, pes.rg, pes.cpf,
+         cast(pes.rg_emissao as date) as rg_emissao, pes.telefone, pes.celular, pes.ativo, pes.nome_social,
+         coalesce(pes.dt_cadastro, current_date) as dt_cadastro, cast(null as integer) as tp_prf,
+         cast(0 as integer) as id_profissional
+  from pessoa pes
+  union all
+  select prf.id_profissional, prf.nome, cast(-1 as integer), prf.data_nascimento, prf.sexo, cast(null as integer),
+         cast(null as varchar(100)), cast(null as varchar(100)), cast(null as varchar(20)),
+         cast(null as timestamp), cast(null as integer), cast(null as integer), cast(null as varchar(1000)),
+         cast(null as varchar(20)), cast(null as date), cast(null as varchar(20)), cast(null as varchar(20)),
+         cast(null as varchar(10)), cast(null as varchar(2)), cast(null as varchar(20)), cast(null as varchar(10)),
+         cast(null as varchar(10)), cast(null as numeric(15,2)), cast(null as numeric(15,2)),
+         cast(null as numeric(15,2)), cast(null as numeric(15,2)), cast(null as numeric(15,2)),
+         cast(null as numeric(15,2)), cast(null as numeric(15,2)), cast(null as numeric(15,2)),
+         cast(null as numeric(15,2)), cast(null as varchar(100)), cast(null as varchar(10)),
+         cast(null as varchar(10)), cast(null as varchar(10)), cast(null as date), cast(null as varchar(40)),
+         cast(null as varchar(40)), cast(null as varchar(150)), cast(null as varchar(40)), cast(null as integer),
+         cast(null as varchar(100)), cast(null as varchar(20)), cast(null as varchar(20)), 10, prf.cd_ibge,
+         cast(null as varchar(1)), prf.rg, coalesce(prf.cpf, prf.cnpj), cast(null as date), prf.fone, prf.celular,
+         'S', prf.nome, current_date, 1, prf.id_profissional
+  from profissionais prf
+) xpto
+order by xpto.id_pessoa)";
+
+// The addresses of every family, then of every professional (family -1,
+// keyed by the professional's id so that each finds its own).
+constexpr const char* kEnderecos = R"(  select fam.id_familia, fam.cd_municipio, fam.endereco, fam.complemento, fam.bairro, fam.cep, fam.numero,
+         fam.latitude, fam.longitude, fam.referencia, coalesce(fam.id_localizacao, 1) as id_localizacao,
+         lgr.de_logradouro, bai.descricao as desc_bairro, dis.distrito, cast(null as integer) as id_enr,
+         cast(0 as integer) as id_profissional
+  from familia fam
+  left join logradouro lgr on
+  lgr.id_logradouro = fam.id_logradouro
+  left join bairro bai on
+  bai.id_bairro = fam.id_bairro
+  left join distrito dis on
+  dis.id_distrito = fam.id_distrito
+  union all
+  select cast(-1 as integer) as id_familia, prof.cd_ibge as cd_municipio, prof.endereco, prof.complemento,
+         prof.bairro, cast(null as varchar(1)) as cep, cast(null as varchar(1)) as numero,
+         cast(0 as integer) as latitude, cast(0 as integer) as longitude,
+         cast(null as varchar(1)) as referencia, cast(1 as integer) as id_localizacao,
+         cast(null as varchar(1)) as de_logradouro, cast(null as varchar(1)) as desc_bairro,
+         cast(null as varchar(1)) as distrito, cast(null as integer) as id_enr,
+         prof.id_profissional
+  from profissionais prof)";
+
+constexpr const char* kCartorios =
+    "select car.id_car, car.id_mun_car, car.codigo_car, car.cartorio_car, car.titular_car from qor_cartorios car";
+constexpr const char* kMunicipios = "select mun.id_mun from qor_municipio mun";
+
+constexpr const char* kNomeConversao = "QOR_CONVERSAO";
+constexpr int kNacionalidadeBrasileira = 10;
+constexpr std::size_t kObservacaoCarregada = 200;
+
+db::DateTime Hoje() {
+    const std::time_t agora = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&agora, &local);
+    return db::DateTime::FromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
+    auto insert = AFactory.NewBatchQuery("");
+    GerarInsert(*insert, ATabela, AIgnorePK);
+    return insert;
+}
+
+// The qor_pessoa row of each source row, with its carriers; handles looked
+// up once.
+class TEscritorPessoa {
+public:
+    TEscritorPessoa(TQuery& ABatch, TQuery& APessoas)
+        : FBatch(ABatch),
+          p_id(ABatch.ParamByName("id_pes")),
+          p_tipo(ABatch.ParamByName("tipo_pes")),
+          p_estrangeiro(ABatch.ParamByName("estrangeiro_pes")),
+          p_documento(ABatch.ParamByName("documento_pes")),
+          p_nome(ABatch.ParamByName("nome_pes")),
+          p_fonetico(ABatch.ParamByName("nome_fonetico_pes")),
+          p_status(ABatch.ParamByName("status_pes")),
+          p_codigo(ABatch.ParamByName("codigo_pes")),
+          p_id_dskp(ABatch.ParamByName("id_dskp")),
+          p_id_pla(ABatch.ParamByName("id_pla")),
+          p_dskp_prf(ABatch.ParamByName("dskp_prf")),
+          p_dt_cadastro(ABatch.ParamByName("dskp_dt_cadastro")),
+          p_observacao(ABatch.ParamByName("dskp_observacao")),
+          p_responsavel(ABatch.ParamByName("dskp_flg_responsavel")),
+          p_parentesco(ABatch.ParamByName("dskp_id_parentesco")),
+          p_familia(ABatch.ParamByName("dskp_id_familia")),
+          f_id(APessoas.FieldByName("id_pessoa")),
+          f_nacionalidade(APessoas.FieldByName("id_nacionalidade")),
+          f_cpf(APessoas.FieldByName("cpf")),
+          f_ativo(APessoas.FieldByName("ativo")),
+          f_familia(APessoas.FieldByName("id_familia")),
+          f_tp_prf(APessoas.FieldByName("tp_prf")),
+          f_cadastro(APessoas.FieldByName("dt_cadastro")),
+          f_observacao(APessoas.FieldByName("observacao")),
+          f_responsavel(APessoas.FieldByName("flag_responsavel")),
+          f_parentesco(APessoas.FieldByName("id_parentesco")) {}
+
+    bool Profissional() const { return !f_tp_prf.IsNull(); }
+    std::int64_t IdDesktop() const { return f_id.AsLargeInt(); }
+
+    // Returns the batch row.
+    std::size_t Escrever(std::int64_t AIdPes, const std::string& ANome, std::string ATextoFonetico) {
+        const std::size_t i = Comum(AIdPes, ANome);
+        if (f_nacionalidade.AsInteger() != kNacionalidadeBrasileira) p_estrangeiro.SetAsString(i, "S");
+        if (std::string documento = TStringUtils::ExtractNumber(f_cpf.AsString()); !documento.empty())
+            p_documento.SetAsString(i, std::move(documento));
+        p_fonetico.SetAsString(i, std::move(ATextoFonetico));
+        p_status.SetAsInteger(i, f_ativo.AsString() == "N" ? 1 : 0);
+
+        const std::int64_t familia = f_familia.AsLargeInt();
+        p_id_dskp.SetAsInteger(i, IdDesktop());
+        p_id_pla.SetAsInteger(i, familia);
+        if (Profissional()) p_dskp_prf.SetAsInteger(i, IdDesktop());
+        p_dt_cadastro.SetAsDate(i, f_cadastro.AsDateTime().DatePart());
+        p_observacao.SetAsString(i, TStringUtils::Primeiros(f_observacao.AsString(), kObservacaoCarregada));
+        p_responsavel.SetAsString(i, f_responsavel.AsString());
+        p_parentesco.SetAsInteger(i, f_parentesco.AsLargeInt());
+        p_familia.SetAsInteger(i, familia);
+        return i;
+    }
+
+    // The person that stands for the conversion: its professional carrier
+    // is -1, the professional id that desktop statements give a record
+    // without professional.
+    void EscreverPessoaConversao(std::int64_t AIdPes) {
+        const std::size_t i = Comum(AIdPes, kNomeConversao);
+        p_documento.SetAsString(i, TPessoa::kDocumentoConversao);
+        p_status.SetAsInteger(i, 0);
+        p_dskp_prf.SetAsInteger(i, -1);
+    }
+
+private:
+    std::size_t Comum(std::int64_t AIdPes, const std::string& ANome) {
+        const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
+        p_id.SetAsInteger(i, AIdPes);
+        p_tipo.SetAsInteger(i, 0);
+        p_nome.SetAsString(i, ANome);
+        p_codigo.SetAsString(i, TPessoa::CodigoPessoa(AIdPes));
+        return i;
+    }
+
+    TQuery& FBatch;
+    TParam p_id, p_tipo, p_estrangeiro, p_documento, p_nome, p_fonetico, p_status, p_codigo, p_id_dskp, p_id_pla,
+        p_dskp_prf, p_dt_cadastro, p_observacao, p_responsavel, p_parentesco, p_familia;
+    TField f_id, f_nacionalidade, f_cpf, f_ativo, f_familia, f_tp_prf, f_cadastro, f_observacao, f_responsavel,
+        f_parentesco;
+};
+
+// Executes the batches in order with error help naming each table; false at
+// the first that reports a shortfall.
+bool ExecutarEmOrdem(std::initializer_list<std::pair<TQuery*, const char*>> ABatches) {
+    for (const auto& [batch, tabela] : ABatches)
+        if (!TDataSetUtils::ExecutarArrayDML(*batch, fmt::format("Pessoas: gravando {}", tabela))) return false;
+    return true;
+}
+
+}  // namespace
+
+TPessoa::TPessoa(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Pessoa") {}
+
+std::string TPessoa::CodigoPessoa(std::int64_t AIdPes) { return fmt::format("P{:09}", AIdPes); }
+
+std::string TPessoa::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    TQuery& pessoas = desktop->OpenQuery(kPessoas);
+    if (pessoas.IsEmpty()) return MensagemConvertidos("Pessoas", 0);
+
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    auto pessoa_insert = Insert(*web, "qor_pessoa", false);
+    auto fisica_insert = Insert(*web, "qor_pessoa_fisica", false);
+    auto fonetico_insert = Insert(*web, "qor_pessoa_fonetico", true);
+    auto renda_insert = Insert(*web, "qor_pessoa_renda", true);
+    auto contato_insert = Insert(*web, "qor_pessoa_contato", true);
+    auto pessoa_endereco_insert = Insert(*web, "qor_pessoa_endereco", true);
+    auto certidao_insert = Insert(*web, "qor_pessoa_certidao", true);
+    auto conta_insert = Insert(*web, "qor_pessoa_conta", true);
+    auto endereco_insert = Insert(*web, "qor_endereco", false);
+
+    TQuery& enderecos = desktop->OpenQuery(kEnderecos);
+    TEndereco(FProvider).Converter(*endereco_insert, enderecos);
+
+    TQuery& cartorios = web->OpenQuery(kCartorios);
+    std::unordered_set<std::int64_t> municipios;
+    for (TQuery& mun = web->OpenQuery(kMunicipios); !mun.Eof(); mun.Next())
+        municipios.insert(mun.FieldByName("id_mun").AsLargeInt());
+    auto link_enderecos = TUtils::CreateMasterDetail(pessoas, enderecos, "id_familia;id_profissional", "");
+    auto link_cartorios = TUtils::CreateMasterDetail(pessoas, cartorios, "nome_cartorio", "cartorio_car");
+
+    TEscritorPessoa pessoa(*pessoa_insert, pessoas);
+    TEscritorFisica fisica(*fisica_insert, pessoas, municipios);
+    TEscritorRenda renda(*renda_insert, pessoas);
+    TEscritorContato contato(*contato_insert, pessoas);
+    TEscritorFonetico fonetico(*fonetico_insert);
+    TEscritorCertidao certidao(*certidao_insert, pessoas, cartorios);
+    TEscritorConta conta(*conta_insert, pessoas);
+    TEscritorEnderecoPessoa endereco(*pessoa_endereco_insert, pessoas, enderecos);
+    const auto fonetica = text::TFonetica::New();
+    const TField nome = pessoas.FieldByName("nome");
+
+    pessoa.EscreverPessoaConversao(1);
+    fisica.EscreverPessoaConversao(1, Hoje());
+
+    const std::size_t total = pessoas.RecordCount();
+    TPessoasConvertidas convertidas;
+    convertidas.reserve(total);
+    std::int64_t id_pes = 2;
+    for (pessoas.First(); !pessoas.Eof(); pessoas.Next(), ++id_pes) {
+        const std::string nome_pessoa = nome.AsString();
+        std::string texto_fonetico = fonetica->ObterTextoFonetico(nome_pessoa);
+        fonetico.Escrever(id_pes, texto_fonetico);
+        pessoa.Escrever(id_pes, nome_pessoa, std::move(texto_fonetico));
+        if (!pessoa.Profissional()) convertidas.emplace(pessoa.IdDesktop(), id_pes);
+
+        fisica.Escrever(id_pes);
+        renda.Escrever(id_pes);
+        contato.Escrever(id_pes);
+        certidao.Escrever(id_pes);
+        conta.Escrever(id_pes);
+        endereco.Escrever(id_pes);
+        ReportarProgresso(static_cast<std::size_t>(id_pes - 1), total);
+    }
+    link_enderecos.reset();
+    link_cartorios.reset();
+
+    if (!TDataSetUtils::ExecutarArrayDML(*pessoa_insert, "Pessoas: gravando qor_pessoa")) return "";
+    if (!ExecutarEmOrdem({{fisica_insert.get(), "qor_pessoa_fisica"},
+                          {fonetico_insert.get(), "qor_pessoa_fonetico"},
+                          {renda_insert.get(), "qor_pessoa_renda"},
+                          {contato_insert.get(), "qor_pessoa_contato"},
+                          {endereco_insert.get(), "qor_endereco"},
+                          {pessoa_endereco_insert.get(), "qor_pessoa_endereco"},
+                          {certidao_insert.get(), "qor_pessoa_certidao"},
+                          {conta_insert.get(), "qor_pessoa_conta"}}))
+        return "";
+
+    const std::uint64_t gravadas = pessoa_insert->RowsAffected();
+    TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_pessoa", "id_pes", static_cast<std::int64_t>(gravadas));
+
+    std::string mensagem = MensagemConvertidos("Pessoas", gravadas);
+    if (const std::size_t sem_responsavel = TResponsavelLocais::Vincular(FProvider, convertidas); sem_responsavel > 0)
+        mensagem += fmt::format(" Locais sem o responsável entre as pessoas convertidas: {}", sem_responsavel);
+    return mensagem;
+}
+
+std::vector<TWebTarget> TPessoa::WebTargets() const {
+    return {
+        {"qor_pessoa",
+         {"id_pes", "tipo_pes", "estrangeiro_pes", "documento_pes", "nome_pes", "nome_fonetico_pes", "status_pes",
+          "codigo_pes", "id_arq_pes", "id_dskp", "id_pla", "dskp_prf", "dskp_dt_cadastro", "dskp_observacao",
+          "dskp_flg_responsavel", "dskp_id_parentesco", "dskp_id_familia"}},
+        {"qor_pessoa_fisica",
+         {"id_pes_pfi", "rg_pfi", "orgexprg_pfi", "sexo_pfi", "dta_emissaorg_pfi", "estadocivil_pfi", "dtnasc_pfi",
+          "inscreleitor_pfi", "zonaeleitor_pfi", "secaoeleitor_pfi", "nrocarteiratrab_pfi", "seriecarteiratrab_pfi",
+          "ufcarteiratrab_pfi", "cutis_pfi", "nome_social_pfi", "orientacao_sexual_pfi", "genero_pfi", "nomemae_pfi",
+          "nomepai_pfi", "nis_pfi", "refugiado_pfi", "nacionalidade_pfi", "naturalidade_pfi", "cartao_cns_pfi",
+          "falecido_pfi", "dta_falecimento_pfi"}},
+        {"qor_pessoa_fonetico", {"id_pes_fon", "codigo_fon"}},
+        {"qor_pessoa_renda", {"id_pes_pre", "valor_pre", "id_tre_pre"}},
+        {"qor_pessoa_contato", {"id_pes_pco", "id_tco_pco", "contato_pco"}},
+        {"qor_pessoa_endereco", {"tipo_pen", "id_pes_pen", "id_enr_pen", "dta_inicio_pen"}},
+        {"qor_pessoa_certidao",
+         {"id_pes_pce", "id_car_pce", "tipo_pce", "modelo_pce", "folha_pce", "livro_pce", "termo_pce",
+          "dta_emissao_pce", "matricula_unica_pce"}},
+        {"qor_pessoa_conta",
+         {"id_pes_pcn", "id_ban_pcn", "agencia_pcn", "conta_pcn", "tipo_pcn", "observacao_pcn"}},
+        {"qor_endereco", TEndereco::Colunas()},
+        {"qor_locais", {"id_loc", "id_cnv", "id_resp_pes_loc"}},
+    };
+}
+
+}  // namespace qor

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "core/web_lookups.h"
+#include "services/pessoa.h"
+#include "support/rows.h"
+#include "support/schema_db.h"
+#include "text/fonetica.h"
+
+namespace qor {
+namespace {
+
+using test::NewSchemaDatabase;
+using test::RunService;
+using Rows = test::TextRows;
+
+constexpr int kMunicipio = 3506003;  // Bauru, known to the web database
+
+class Persons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "persons-desktop");
+        web_ = NewSchemaDatabase(SchemaKind::Web, "persons-web");
+        test::Attach(provider_.ConDesktop, *desktop_);
+        test::Attach(provider_.ConWeb, *web_);
+        provider_.SetMunicipio(kMunicipio);
+        // The carriers the preparation adds before the first service.
+        Web({"alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, "
+             "add id_dskp integer, add dskp_observacao vc200, add dskp_flg_responsavel ch1, "
+             "add dskp_id_parentesco integer, add dskp_id_familia integer",
+             "alter table qor_locais add id_cnv integer"});
+    }
+
+    void Desktop(std::initializer_list<std::string> statements) {
+        for (const auto& sql : statements) provider_.ConDesktop.ExecSQL(sql);
+    }
+    void Web(std::initializer_list<std::string> statements) {
+        for (const auto& sql : statements) provider_.ConWeb.ExecSQL(sql);
+    }
+    Rows Web(const std::string& sql) { return test::Rows(provider_.ConWeb, sql); }
+
+    // A desktop person with the given columns besides its id.
+    void Person(int id, const std::string& columns = "", const std::string& values = "") {
+        Desktop({fmt::format("insert into pessoa (id_pessoa, nome{}) values ({}, 'Pessoa {}'{})",
+                             columns.empty() ? "" : ", " + columns, id, id, values.empty() ? "" : ", " + values)});
+    }
+
+    std::string Run() { return RunService<TPessoa>(provider_); }
+
+    // One column of qor_pessoa_fisica for the person of desktop id `id`.
+    std::string Fisica(int id, const std::string& column) {
+        const Rows rows = Web(fmt::format("select pfi.{} from qor_pessoa_fisica pfi join qor_pessoa pes on "
+                                          "pes.id_pes = pfi.id_pes_pfi where pes.id_dskp = {} and pes.dskp_prf is null",
+                                          column, id));
+        return rows.size() == 1 ? rows[0][0] : fmt::format("<{} rows>", rows.size());
+    }
+
+    std::unique_ptr<test::TempDatabase> desktop_, web_;
+    TProviderConnection provider_;
+};
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+bool PassesTaxpayerCheckDigits(const std::string& cpf) {
+    if (cpf.size() != 11) return false;
+    for (int check = 9; check <= 10; ++check) {
+        int sum = 0;
+        for (int k = 0; k < check; ++k) sum += (cpf[k] - '0') * (check + 1 - k);
+        const int digit = sum * 10 % 11 % 10;
+        if (digit != cpf[check] - '0') return false;
+    }
+    return true;
+}
+
+TEST_F(Persons, EmptySourceWritesNothingNotEvenTheConversionPerson) {
+    EXPECT_EQ(Run(), "Pessoas: 0 - Registro(s) Convertido(s)!");
+    EXPECT_TRUE(Web("select 1 from qor_pessoa union all select 1 from qor_pessoa_fisica").empty());
+}
+
+TEST_F(Persons, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
+    Person(9);
+    Person(7);
+    EXPECT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Web("select id_pes, codigo_pes, nome_pes, id_dskp, dskp_prf, tipo_pes, status_pes from qor_pessoa "
+                  "order by id_pes"),
+              (Rows{{"1", "P000000001", "QOR_CONVERSAO", "", "-1", "0", "0"},
+                    {"2", "P000000002", "Pessoa 7", "7", "", "0", "0"},
+                    {"3", "P000000003", "Pessoa 9", "9", "", "0", "0"}}));
+    const std::string document = Web("select documento_pes from qor_pessoa where id_pes = 1")[0][0];
+    EXPECT_TRUE(PassesTaxpayerCheckDigits(document)) << document;
+    // The conversion person's physical data: its id and the day of the run.
+    EXPECT_EQ(Web("select id_pes_pfi, dtnasc_pfi, sexo_pfi, nome_social_pfi from qor_pessoa_fisica where id_pes_pfi = 1"),
+              (Rows{{"1", Today(), "", ""}}));
+    // The identity goes on after the highest id.
+    Web({"insert into qor_pessoa (nome_pes) values ('nova')"});
+    EXPECT_EQ(Web("select id_pes from qor_pessoa where nome_pes = 'nova'"), (Rows{{"4"}}));
+}
+
+TEST(PersonCode, PadsToNineDigitsAndNoFurther) {
+    EXPECT_EQ(TPessoa::CodigoPessoa(2), "P000000002");
+    EXPECT_EQ(TPessoa::CodigoPessoa(250001), "P000250001");
+    EXPECT_EQ(TPessoa::CodigoPessoa(1234567890), "P1234567890");
+}
+
+TEST_F(Persons, PersonRowAndCarriersFollowTheDesktopRow) {
+    Desktop({"insert into familia (id_familia) values (57)"});
+    Person(1);  // every optional column NULL
+    Person(2, "ativo, id_nacionalidade, cpf, id_familia, flag_responsavel, id_parentesco, dt_cadastro, observacao",
+           fmt::format("'N', 25, '123.456.789-09', 57, 'S', 3, '2020-05-04', '{}'", std::string(250, 'x')));
+    Person(3, "ativo, id_nacionalidade, cpf", "'S', 10, '...-'");
+    Person(4, "observacao", "'" + std::string(199, 'a') + "çé'");
+    ASSERT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)!");
+    const Rows rows = Web(
+        "select id_dskp, status_pes, estrangeiro_pes, documento_pes, id_pla, dskp_id_familia, dskp_flg_responsavel, "
+        "dskp_id_parentesco, dskp_dt_cadastro, char_length(dskp_observacao) from qor_pessoa where id_pes > 1 "
+        "order by id_pes");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0", "", "", "0", "0", "N", "0", Today(), "0"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "1", "S", "12345678909", "57", "57", "S", "3", "2020-05-04", "200"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "0", "", "", "0", "0", "N", "0", Today(), "0"}));
+    EXPECT_EQ(rows[3][9], "200");
+    EXPECT_EQ(Web("select right(dskp_observacao, 2) from qor_pessoa where id_dskp = 4"), (Rows{{"aç"}}));
+}
+
+TEST_F(Persons, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
+    Desktop({"insert into profissionais (id_profissional, nome, cpf, cnpj, cd_ibge, endereco, bairro, fone) values "
+             "(2, 'Ana Assistente', null, '12.345.678/0001-95', 3506003, 'Rua A, 1', 'Centro', '(14) 3222-1111')",
+             "insert into profissionais (id_profissional, nome, cpf, endereco) values (5, 'Bia Psicóloga', "
+             "'987.654.321-00', 'Rua B, 2')"});
+    Person(2);
+    Person(3);
+    ASSERT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)!");
+    // Ordered by desktop id across both kinds; a professional with the id of
+    // a person stands beside it.
+    const Rows rows = Web("select nome_pes, id_dskp, dskp_prf, id_pla, dskp_id_familia, documento_pes, "
+                          "dskp_flg_responsavel, status_pes from qor_pessoa where id_pes > 1 order by id_pes");
+    ASSERT_EQ(rows.size(), 4u);
+    const Rows professionals{{"Ana Assistente", "2", "2", "-1", "-1", "12345678000195", "", "0"},
+                             {"Bia Psicóloga", "5", "5", "-1", "-1", "98765432100", "", "0"}};
+    EXPECT_TRUE(rows[0] == professionals[0] || rows[1] == professionals[0]) << rows[0][0] << " / " << rows[1][0];
+    EXPECT_EQ(rows[3], professionals[1]);
+    EXPECT_EQ(Fisica(3, "nome_social_pfi"), "Pessoa 3");
+    // Each professional gets the address made from its own row.
+    EXPECT_EQ(Web("select pes.nome_pes, enr.nome_log_enr, enr.id_mun_enr from qor_pessoa pes "
+                  "join qor_pessoa_endereco pen on pen.id_pes_pen = pes.id_pes "
+                  "join qor_endereco enr on enr.id_enr = pen.id_enr_pen where pes.dskp_prf is not null order by 1"),
+              (Rows{{"Ana Assistente", "Rua A, 1", "3506003"}, {"Bia Psicóloga", "Rua B, 2", "3506003"}}));
+    EXPECT_EQ(Web("select contato_pco from qor_pessoa_contato pco join qor_pessoa pes on pes.id_pes = pco.id_pes_pco "
+                  "where pes.dskp_prf = 2"),
+              (Rows{{"1432221111"}}));
+}
+
+TEST_F(Persons, MembersAreLinkedToTheirFamilysAddress) {
+    Desktop({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+             "insert into familia (id_familia, endereco, bairro, id_bairro, numero, cep) values "
+             "(57, 'Rua das Flores', 'Centro', 1, '10', '17010-000')",
+             "insert into familia (id_familia, endereco) values (58, 'Rua Sem Membros')"});
+    Web({"insert into qor_bairro (id_bai, descricao_bai) values (8, 'Centro')"});
+    Person(1, "id_familia, dt_atualizacao", "57, '2024-03-02 10:30:00'");
+    Person(2, "id_familia", "57");
+    Person(3);                      // no family
+    Person(4, "id_familia", "99");  // a family the desktop does not hold
+    ASSERT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Web("select pes.id_dskp, pen.tipo_pen, pen.dta_inicio_pen, enr.id_bai_enr, enr.numero_enr, enr.cep_enr "
+                  "from qor_pessoa_endereco pen join qor_pessoa pes on pes.id_pes = pen.id_pes_pen "
+                  "join qor_endereco enr on enr.id_enr = pen.id_enr_pen order by 1"),
+              (Rows{{"1", "0", "2024-03-02 10:30:00", "8", "10", "17010000"},
+                    {"2", "0", "1899-12-30 00:00:00", "8", "10", "17010000"}}));
+    EXPECT_EQ(Web("select count(distinct id_enr_pen) from qor_pessoa_endereco"), (Rows{{"1"}}));
+    // Every family gets its address, members or not.
+    EXPECT_EQ(Web("select count(*) from qor_endereco"), (Rows{{"2"}}));
+}
+
+TEST_F(Persons, CodeTablesOfThePhysicalData) {
+    struct Case {
+        const char* column;   // desktop column
+        const char* value;    // SQL literal
+        const char* web;      // qor_pessoa_fisica column
+        const char* expected; // "" = NULL
+    };
+    const Case cases[] = {
+        {"id_estado_civil", "1", "estadocivil_pfi", "0"},   {"id_estado_civil", "2", "estadocivil_pfi", "1"},
+        {"id_estado_civil", "3", "estadocivil_pfi", "3"},   {"id_estado_civil", "4", "estadocivil_pfi", "4"},
+        {"id_estado_civil", "5", "estadocivil_pfi", ""},    {"id_estado_civil", "6", "estadocivil_pfi", "0"},
+        {"id_estado_civil", "7", "estadocivil_pfi", "5"},   {"id_estado_civil", "null", "estadocivil_pfi", ""},
+        {"id_raca_cor", "1", "cutis_pfi", "0"},             {"id_raca_cor", "2", "cutis_pfi", "1"},
+        {"id_raca_cor", "3", "cutis_pfi", "4"},             {"id_raca_cor", "4", "cutis_pfi", "2"},
+        {"id_raca_cor", "5", "cutis_pfi", "3"},             {"id_raca_cor", "9", "cutis_pfi", ""},
+        {"id_orientacao", "1", "orientacao_sexual_pfi", "0"}, {"id_orientacao", "6", "orientacao_sexual_pfi", "5"},
+        {"id_orientacao", "3", "orientacao_sexual_pfi", "2"}, {"id_orientacao", "null", "orientacao_sexual_pfi", "5"},
+        {"id_orientacao", "7", "orientacao_sexual_pfi", "5"},
+        {"sexo", "'F'", "sexo_pfi", "1"},                   {"sexo", "'F'", "genero_pfi", "0"},
+        {"sexo", "'M'", "sexo_pfi", "0"},                   {"sexo", "'M'", "genero_pfi", "1"},
+        {"sexo", "'X'", "sexo_pfi", "0"},                   {"sexo", "'X'", "genero_pfi", "1"},
+        {"sexo", "null", "sexo_pfi", "0"},                  {"sexo", "null", "genero_pfi", "1"},
+        {"id_nacionalidade", "10", "refugiado_pfi", "N"},   {"id_nacionalidade", "10", "nacionalidade_pfi", "35"},
+        {"id_nacionalidade", "null", "nacionalidade_pfi", "35"},
+        {"id_nacionalidade", "23", "refugiado_pfi", "S"},   {"id_nacionalidade", "23", "nacionalidade_pfi", ""},
+        {"municipio_nascimento", "3506003", "naturalidade_pfi", "3506003"},
+        {"municipio_nascimento", "9999999", "naturalidade_pfi", ""},
+        {"cns", "''", "cartao_cns_pfi", ""},                {"cns", "'700 0000 0000 0000'", "cartao_cns_pfi", "700 0000 0000 0000"},
+        {"rg", "'12.345.678-X'", "rg_pfi", "12345678"},     {"rg", "null", "rg_pfi", ""},
+        {"nome_social", "'Social'", "nome_social_pfi", "Social"},
+        {"data_nascimento", "null", "dtnasc_pfi", "1899-12-30"},
+        {"rg_emissao", "'2001-02-03 04:05:06'", "dta_emissaorg_pfi", "2001-02-03"},
+        {"titulo_eleitor", "'1234 5678 9012'", "inscreleitor_pfi", "123456789012"},
+        {"nis", "'123.45678.90-1'", "nis_pfi", "12345678901"},
+    };
+    int id = 100;
+    for (const Case& c : cases) Person(++id, c.column, c.value);
+    ASSERT_EQ(Run(), fmt::format("Pessoas: {} - Registro(s) Convertido(s)!", id - 100 + 1));
+    id = 100;
+    for (const Case& c : cases) EXPECT_EQ(Fisica(++id, c.web), c.expected) << c.column << " = " << c.value;
+}
+
+TEST_F(Persons, DeathFollowsTheDateOrTheCertificateKind) {
+    Person(1, "data_obito, flag_tipo", "'2020-01-02', 'RANI'");
+    Person(2, "flag_tipo", "'Certidão de Óbito'");
+    Person(3, "flag_tipo", "'Certidão de Nascimento'");
+    ASSERT_EQ(Run(), "Pessoas: 4 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Fisica(1, "falecido_pfi || '|' || dta_falecimento_pfi"), "S|2020-01-02");
+    EXPECT_EQ(Fisica(2, "falecido_pfi || '|' || dta_falecimento_pfi"), "S|1899-12-30");
+    EXPECT_EQ(Fisica(3, "falecido_pfi || '|' || coalesce(dta_falecimento_pfi, '')"), "N|");
+}
+
+TEST_F(Persons, IncomesContactsAndBankAccounts) {
+    Person(1, "renda_emprego, renda_pensao, renda_outras, renda_bpc",
+           "1500.50, 800.00, 0, -20");  // 0 and below give no row
+    Person(2, "renda_extra, renda_aposentadoria, renda_seguro, renda_doacao, renda_pensao_cuidador",
+           "10.00, 20.00, 30.00, 40.00, 50.00");
+    Person(3, "celular, telefone, email", "'(14) 99123-4567', 'sem telefone', 'maria@exemplo.com'");
+    Person(4, "telefone, email", "'3222-1111', ''");
+    Person(5, "banco, agencia, conta", "'Caixa Econômica Federal', 'sem', '12.345-6'");
+    Person(6, "banco, agencia, conta", "'', '1234', '5678'");
+    ASSERT_EQ(Run(), "Pessoas: 7 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Web("select pes.id_dskp, pre.valor_pre, pre.id_tre_pre from qor_pessoa_renda pre "
+                  "join qor_pessoa pes on pes.id_pes = pre.id_pes_pre order by pre.id_pre"),
+              (Rows{{"1", "1500.50", "1"}, {"1", "800.00", "7"}, {"2", "10.00", "2"}, {"2", "20.00", "3"},
+                    {"2", "30.00", "6"}, {"2", "40.00", "10"}, {"2", "50.00", "7"}}));
+    EXPECT_EQ(Web("select pes.id_dskp, pco.id_tco_pco, pco.contato_pco from qor_pessoa_contato pco "
+                  "join qor_pessoa pes on pes.id_pes = pco.id_pes_pco order by pco.id_pco"),
+              (Rows{{"3", "1", "14991234567"}, {"3", "2", "maria@exemplo.com"}, {"4", "1", "32221111"}}));
+    EXPECT_EQ(Web("select pes.id_dskp, pcn.id_ban_pcn, pcn.agencia_pcn, pcn.conta_pcn, pcn.tipo_pcn, "
+                  "pcn.observacao_pcn from qor_pessoa_conta pcn join qor_pessoa pes on pes.id_pes = pcn.id_pes_pcn"),
+              (Rows{{"5", "1", "", "123456", "2", "Caixa Econômica Federal"}}));
+}
+
+TEST_F(Persons, CertificatesWithAndWithoutAWebOffice) {
+    Web({"insert into qor_cartorios (id_car, cartorio_car) values (4, 'Cartório Central')",
+         "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
+    const std::string office = "nome_cartorio, livro, folha, termo, ncertidao, flag_tipo, data_emissao";
+    // The single registration number spells book, page and term: one row.
+    Person(1, office, "'Cartório Central', 'A12', '034', '00567', '123456A1203400567', 'Certidão de Casamento', "
+                      "'2001-01-01'");
+    // It does not: both rows, the page cut to 3 characters.
+    Person(2, office, "'Cartório Central', 'A12', '0345', '00567', '999', 'Certidão de Nascimento', null");
+    // An office the web does not know, a kind the list does not hold, and a
+    // death certificate: kept, without office and without kind.
+    Person(3, office + ", certidao_obito, data_obito",
+           "'Cartório de Outra Cidade', '', '1', '2', '777', 'Certidão de Nascimento (2ª via)', null, '888', "
+           "'2019-09-09'");
+    Person(4, "nome_cartorio, flag_tipo", "'Cartório Central', 'Certidão de Óbito'");  // nothing to write
+    ASSERT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Web("select pes.id_dskp, pce.id_car_pce, pce.tipo_pce, pce.modelo_pce, pce.folha_pce, pce.livro_pce, "
+                  "pce.termo_pce, pce.matricula_unica_pce, pce.dta_emissao_pce from qor_pessoa_certidao pce "
+                  "join qor_pessoa pes on pes.id_pes = pce.id_pes_pce order by pce.id_pce"),
+              (Rows{{"1", "4", "1", "1", "", "", "", "123456A1203400567", "2001-01-01"},
+                    {"2", "4", "0", "0", "034", "A12", "00567", "", ""},
+                    {"2", "4", "0", "1", "", "", "", "999", ""},
+                    {"3", "", "", "1", "", "", "", "777", ""},
+                    {"3", "", "4", "1", "", "", "", "888", "2019-09-09"}}));
+}
+
+TEST_F(Persons, PhoneticTextAndCodesAreTheEnginesOwn) {
+    const std::vector<std::string> names = {"José da Silva Xavier", "MARIA DOS SANTOS", "Conceição Gonçalves de Araújo",
+                                            "Dr. João Pedro II", ""};
+    for (std::size_t k = 0; k < names.size(); ++k)
+        Desktop({fmt::format("insert into pessoa (id_pessoa, nome) values ({}, '{}')", k + 1, names[k])});
+    Desktop({"update pessoa set nome = null where id_pessoa = 5"});
+    ASSERT_EQ(Run(), "Pessoas: 6 - Registro(s) Convertido(s)!");
+    const auto engine = text::TFonetica::New();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const int id = static_cast<int>(k + 1);
+        const std::string expected_text = engine->ObterTextoFonetico(names[k]);
+        EXPECT_EQ(Web(fmt::format("select coalesce(nome_fonetico_pes, '<null>') from qor_pessoa where id_dskp = {}", id)),
+                  (Rows{{expected_text}}))
+            << names[k];
+        Rows codes;
+        for (const std::string& code : engine->ObterCodigosFoneticos(names[k])) codes.push_back({code});
+        EXPECT_EQ(Web(fmt::format("select fon.codigo_fon from qor_pessoa_fonetico fon join qor_pessoa pes on "
+                                  "pes.id_pes = fon.id_pes_fon where pes.id_dskp = {} order by fon.id_fon", id)),
+                  codes)
+            << names[k];
+    }
+}
+
+// The web person lookup that later services use finds a desktop person by
+// its id, never the professional that carries the same number.
+TEST_F(Persons, PersonLookupNeverLandsOnAProfessional) {
+    Desktop({"insert into profissionais (id_profissional, nome) values (7, 'Profissional Sete')"});
+    Person(7);
+    ASSERT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
+    auto web = TDataSetFactory::GetInstance(&provider_.ConWeb);
+    TQuery& lookup = TConsultasWeb::AbrirPessoas(*web);
+    std::vector<std::string> found_by_7;
+    for (; !lookup.Eof(); lookup.Next())
+        if (lookup.FieldByName(TConsultasWeb::kChavePessoa).AsString() == "7")
+            found_by_7.push_back(lookup.FieldByName("nome_pes").AsString());
+    EXPECT_EQ(found_by_7, (std::vector<std::string>{"Pessoa 7"}));
+    // The professional is still found through its own carrier.
+    TQuery& professionals = web->OpenQuery("select dskp_prf, nome_pes from (" + std::string(TConsultasWeb::kPessoa) +
+                                           ") where dskp_prf = 7");
+    EXPECT_EQ(professionals.FieldByName("nome_pes").AsString(), "Profissional Sete");
+}
+
+// Places are converted before persons: at its end the persons service gives
+// each place its responsible person.
+TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
+    Person(1);
+    Person(2);
+    Person(3);
+    Desktop({"insert into entidade (id_entidade, nome) values (10, 'Um responsável')",
+             "insert into entidade (id_entidade, nome) values (20, 'Dois responsáveis')",
+             "insert into entidade (id_entidade, nome) values (30, 'Nenhum')",
+             "insert into entidade (id_entidade, nome) values (40, 'Responsável não convertido')",
+             "insert into entidade_pessoa values (10, 2, 'S')", "insert into entidade_pessoa values (10, 1, 'N')",
+             "insert into entidade_pessoa values (20, 3, 'S')", "insert into entidade_pessoa values (20, 1, 'S')",
+             "insert into entidade_pessoa values (30, 3, 'N')", "insert into entidade_pessoa values (40, 99, 'S')"});
+    Web({"insert into qor_locais (id_loc, id_cnv, nome_loc) values (1, 20, 'Dois responsáveis')",
+         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (2, 10, 'Um responsável')",
+         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (3, 20, 'Dois responsáveis')",
+         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (4, 30, 'Nenhum')",
+         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (5, 40, 'Responsável não convertido')"});
+    EXPECT_EQ(Run(), "Pessoas: 4 - Registro(s) Convertido(s)! Locais sem o responsável entre as pessoas convertidas: 1");
+    EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
+                  "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
+              (Rows{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", ""}, {"5", ""}}));
+}
+
+}  // namespace
+}  // namespace qor
