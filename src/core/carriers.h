@@ -29,6 +29,11 @@ std::vector<TCarrier> LeftoverCarriers(const TWebCatalog& ACatalog);
 // Why a new preparation cannot run, naming the columns and the way out.
 std::string LeftoverCarriersMessage(const std::vector<TCarrier>& ALeftovers);
 
+// Empties the expense types and adds every temporary column (the
+// preparation's step on the web database); raises naming the leftovers when
+// a run that did not finish left some behind.
+void AddCarriers(db::Connection& AWeb);
+
 // Drops the columns: one "alter table" per table, each committed on its own.
 void DropCarriers(db::Connection& AWeb, const std::vector<TCarrier>& ACarriers);
 

@@ -184,14 +184,6 @@ begin
   execute statement 'alter table qor_pessoa drop dskp_prf, drop dskp_dt_cadastro, drop dskp_observacao, drop dskp_flg_responsavel, drop dskp_id_parentesco, drop dskp_id_familia, drop id_pla, drop id_dskp';
 end)";
 
-void AddCarriers(db::Connection& AWeb) {
-    // Adding a column that is already there would fail with the server's bare
-    // "column already exists"; name the leftovers and the way out instead.
-    const auto leftovers = LeftoverCarriers(TWebCatalog::Read(AWeb));
-    if (!leftovers.empty()) throw db::Error(LeftoverCarriersMessage(leftovers));
-    AWeb.ExecSQL(kCarregadoresSQL);
-}
-
 void SeedDemand(db::Connection& AWeb) {
     TQuery query(AWeb);
     query.SetSQL(kDemandaSQL);
@@ -202,6 +194,14 @@ void SeedDemand(db::Connection& AWeb) {
 }
 
 }  // namespace
+
+void AddCarriers(db::Connection& AWeb) {
+    // Adding a column that is already there would fail with the server's bare
+    // "column already exists"; name the leftovers and the way out instead.
+    const auto leftovers = LeftoverCarriers(TWebCatalog::Read(AWeb));
+    if (!leftovers.empty()) throw db::Error(LeftoverCarriersMessage(leftovers));
+    AWeb.ExecSQL(kCarregadoresSQL);
+}
 
 void TProviderConnection::BeforeConvert() {
     ConDesktop.ExecSQL(kResponsavelEntidadeSQL);

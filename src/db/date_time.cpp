@@ -1,5 +1,7 @@
 #include "db/date_time.h"
 
+#include <ctime>
+
 #include <fmt/format.h>
 
 namespace qor::db {
@@ -43,6 +45,14 @@ DateTime DateTime::FromDate(int year, int month, int day) {
 DateTime DateTime::FromTime(int hour, int minute, int second, int ticks_of_second) {
     return {0, static_cast<std::uint32_t>((hour * 3600 + minute * 60 + second)) * kTicksPerSecond +
                    static_cast<std::uint32_t>(ticks_of_second)};
+}
+
+DateTime DateTime::Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec);
 }
 
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,

@@ -20,6 +20,8 @@ struct DateTime {
     static DateTime FromParts(int year, int month, int day, int hour, int minute, int second,
                               int ticks_of_second = 0);
     static DateTime FromTime(int hour, int minute, int second, int ticks_of_second = 0);
+    // The machine's local date and time, to the second.
+    static DateTime Now();
 
     void Decode(int& year, int& month, int& day) const;
     void DecodeTime(int& hour, int& minute, int& second, int& ticks_of_second) const;

@@ -2,8 +2,10 @@
 
 #include "services/bairro.h"
 #include "services/distrito.h"
+#include "services/domicilio.h"
 #include "services/logradouro.h"
 #include "services/pessoa.h"
+#include "services/profissional.h"
 #include "services/regiao.h"
 #include "services/unidade.h"
 
@@ -25,6 +27,7 @@ std::unique_ptr<TServiceBase> Make(TProviderConnection& AProvider) {
 const std::vector<TServiceFactory>& ServiceList() {
     static const std::vector<TServiceFactory> list = {
         &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>, &Make<TPessoa>,
+        &Make<TProfissional>, &Make<TDomicilio>,
     };
     return list;
 }

@@ -1,0 +1,88 @@
+#include "services/domicilio.h"
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/insert_builder.h"
+#include "core/utils.h"
+#include "services/count_message.h"
+
+namespace qor {
+namespace {
+
+constexpr const char* kDomicilios = R"(  select dom.id_familia, dom.id_situacao, dom.dt_cadastro
+  from domicilio dom
+  left join familia fam on fam.id_familia = dom.id_familia)";
+
+// The subquery's column is unnamed; the server calls it count.
+constexpr const char* kMembros = R"(  select fam.id_familia,
+         (select count(pes.id_pessoa)
+          from pessoa pes
+          where pes.id_familia = fam.id_familia)
+  from familia fam)";
+
+constexpr const char* kEnderecos = R"(  select pen.id_pes_pen, pen.id_enr_pen as id_enr, pes.id_pes, pes.dskp_id_familia as id_familia
+  from qor_pessoa_endereco pen left join qor_pessoa pes on
+  pes.id_pes = pen.id_pes_pen)";
+
+// tipo_moradia_dom by desktop id_situacao 0 to 7.
+constexpr int kTiposMoradia[] = {0, 3, 1, 1, 0, 0, 2, 0};
+
+}  // namespace
+
+TDomicilio::TDomicilio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Domicilio") {}
+
+std::optional<int> TDomicilio::TipoMoradia(std::optional<int> ASituacao) {
+    const int situacao = ASituacao.value_or(0);
+    if (situacao < 0 || situacao >= static_cast<int>(std::size(kTiposMoradia))) return std::nullopt;
+    return kTiposMoradia[situacao];
+}
+
+std::string TDomicilio::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    TQuery& domicilios = desktop->OpenQuery(kDomicilios);
+    if (domicilios.IsEmpty()) return MensagemConvertidos("Domicilios", 0);
+
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    auto insert = web->NewBatchQuery("");
+    GerarInsert(*insert, "qor_domicilio", true);
+
+    TQuery& enderecos = web->OpenQuery(kEnderecos);
+    TQuery& membros = desktop->OpenQuery(kMembros);
+    auto link_enderecos = TUtils::CreateMasterDetail(domicilios, enderecos, "id_familia", "");
+    auto link_membros = TUtils::CreateMasterDetail(domicilios, membros, "id_familia", "");
+
+    TParam p_familia = insert->ParamByName("inscriimobiliaria_dom"), p_cadastro = insert->ParamByName("datacadastro_dom"),
+           p_ativo = insert->ParamByName("ativo_dom"), p_tipo = insert->ParamByName("tipo_dom"),
+           p_moradia = insert->ParamByName("tipo_moradia_dom"), p_endereco = insert->ParamByName("id_enr_dom");
+    const TField id_familia = domicilios.FieldByName("id_familia"), situacao = domicilios.FieldByName("id_situacao"),
+                 dt_cadastro = domicilios.FieldByName("dt_cadastro");
+    const TField membros_count = membros.FieldByName("count"), id_enr = enderecos.FieldByName("id_enr");
+
+    const std::size_t total = domicilios.RecordCount();
+    std::size_t feitos = 0;
+    for (domicilios.First(); !domicilios.Eof(); domicilios.Next()) {
+        ReportarProgresso(++feitos, total);
+        // A family missing from familia, or without persons, has no dwelling.
+        if (membros.IsEmpty() || membros_count.AsLargeInt() <= 0) continue;
+
+        const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
+        p_familia.SetAsString(i, id_familia.AsString());
+        p_cadastro.SetAsDate(i, dt_cadastro.AsDateTime().DatePart());
+        p_ativo.SetAsString(i, "S");
+        p_tipo.SetAsInteger(i, 0);
+        const std::optional<int> moradia =
+            TipoMoradia(situacao.IsNull() ? std::nullopt : std::optional<int>(situacao.AsInteger()));
+        if (moradia) p_moradia.SetAsInteger(i, *moradia);
+        if (!enderecos.IsEmpty() && !id_enr.IsNull()) p_endereco.SetAsInteger(i, id_enr.AsLargeInt());
+    }
+
+    if (!TDataSetUtils::ExecutarArrayDML(*insert, "Domicilios (qor_domicilio):")) return "";
+    return MensagemConvertidos("Domicilios", insert->RowsAffected());
+}
+
+std::vector<TWebTarget> TDomicilio::WebTargets() const {
+    return {{"qor_domicilio",
+             {"inscriimobiliaria_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom", "id_enr_dom"}}};
+}
+
+}  // namespace qor

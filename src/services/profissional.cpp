@@ -1,0 +1,147 @@
+#include "services/profissional.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/identity.h"
+#include "core/insert_builder.h"
+#include "core/utils.h"
+#include "core/web_lookups.h"
+#include "services/count_message.h"
+#include "text/string_utils.h"
+
+namespace qor {
+namespace {
+
+constexpr const char* kProfissionais =
+    "select prf.id_profissional, prf.cd_ibge, prf.nome, prf.endereco, prf.bairro, prf.complemento, prf.fone, "
+    "prf.celular, prf.cargo, prf.cress, prf.nim, prf.cnpj, prf.rg, coalesce(prf.cpf, prf.cnpj) as cpf "
+    "from profissionais prf where coalesce(prf.cpf, prf.cnpj) is not null order by prf.id_profissional";
+
+// Each professional's links in unit order, so the one converted is always
+// the link to the lowest desktop unit id.
+constexpr const char* kProfissionalUnidades =
+    "select pun.id_profissional, pun.id_unidade from profissional_unidade pun "
+    "order by pun.id_profissional, pun.id_unidade";
+
+// Checked in this order; a later match replaces an earlier one.
+constexpr std::pair<const char*, const char*> kConselhos[] = {{"oab", "OAB"}, {"cress", "CRESS"}, {"crp", "CRP"}};
+
+// Blank as the desktop's trim sees it: control characters and spaces.
+bool EmBranco(const std::string& ATexto) {
+    for (unsigned char ch : ATexto)
+        if (ch > ' ') return false;
+    return true;
+}
+
+constexpr std::int64_t kProfissionalConversao = 1;
+constexpr std::int64_t kPessoaConversao = 1;
+constexpr int kPerfil = 1;
+
+}  // namespace
+
+TProfissional::TProfissional(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Profissional") {}
+
+std::string TProfissional::Conselho(const std::string& ACress) {
+    const std::string texto = TStringUtils::LowerCase(ACress);
+    std::string conselho;
+    for (const auto& [palavra, nome] : kConselhos)
+        if (texto.find(palavra) != std::string::npos) conselho = nome;
+    return conselho;
+}
+
+std::string TProfissional::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    TQuery& profissionais = desktop->OpenQuery(kProfissionais);
+    TQuery& vinculos = desktop->OpenQuery(kProfissionalUnidades);
+    TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
+    TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
+
+    auto profissional_insert = web->NewBatchQuery("");
+    GerarInsert(*profissional_insert, "qor_profissional", false);
+    auto unidade_insert = web->NewBatchQuery("");
+    GerarInsert(*unidade_insert, "qor_profissional_unidade", true);
+
+    auto link_vinculos = TUtils::CreateMasterDetail(profissionais, vinculos, "id_profissional", "");
+    auto link_unidades = TUtils::CreateMasterDetail(vinculos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_pessoas =
+        TUtils::CreateMasterDetail(profissionais, pessoas, "id_profissional", TConsultasWeb::kChaveProfissional);
+
+    TParam p_id = profissional_insert->ParamByName("id_prf"), p_pessoa = profissional_insert->ParamByName("id_pes_prf"),
+           p_cargo = profissional_insert->ParamByName("cargo_prf"),
+           p_matricula = profissional_insert->ParamByName("matricula_prf"),
+           p_perfil = profissional_insert->ParamByName("perfil_prf"),
+           p_conselho = profissional_insert->ParamByName("conselho_prf"),
+           p_nro_conselho = profissional_insert->ParamByName("nroconselho_prf");
+    TParam p_un_profissional = unidade_insert->ParamByName("id_prf_pun"),
+           p_un_unidade = unidade_insert->ParamByName("id_uni_pun"),
+           p_un_inicio = unidade_insert->ParamByName("dta_inicio_pun");
+    const TField id_profissional = profissionais.FieldByName("id_profissional"),
+                 cargo = profissionais.FieldByName("cargo"), cress = profissionais.FieldByName("cress"),
+                 cpf = profissionais.FieldByName("cpf");
+    const TField id_pes = pessoas.FieldByName("id_pes"), id_uni = unidades.FieldByName("id_uni");
+
+    const std::size_t c = TDataSetUtils::IncArraySize(*profissional_insert, 1);
+    p_id.SetAsInteger(c, kProfissionalConversao);
+    p_pessoa.SetAsInteger(c, kPessoaConversao);
+    p_cargo.SetAsString(c, "CONVERSAO DE DADOS");
+    p_matricula.SetAsString(c, "-1");
+    p_perfil.SetAsInteger(c, kPerfil);
+
+    const db::DateTime inicio = db::DateTime::Now();
+    const std::size_t total = profissionais.RecordCount();
+    std::size_t com_outras_unidades = 0;
+    std::int64_t posicao = 1;
+    for (profissionais.First(); !profissionais.Eof(); profissionais.Next(), ++posicao) {
+        ReportarProgresso(static_cast<std::size_t>(posicao), total);
+        if (EmBranco(cpf.AsString())) continue;
+
+        const std::int64_t id_prf = posicao + 1;
+        const std::size_t i = TDataSetUtils::IncArraySize(*profissional_insert, 1);
+        p_id.SetAsInteger(i, id_prf);
+        p_pessoa.SetAsInteger(i, pessoas.IsEmpty() ? 0 : id_pes.AsLargeInt());
+        p_cargo.SetAsString(i, cargo.AsString());
+        p_matricula.SetAsString(i, id_profissional.AsString());
+        p_perfil.SetAsInteger(i, kPerfil);
+
+        if (!unidades.IsEmpty()) {
+            const std::size_t u = TDataSetUtils::IncArraySize(*unidade_insert, 1);
+            p_un_profissional.SetAsInteger(u, id_prf);
+            p_un_unidade.SetAsInteger(u, id_uni.AsLargeInt());
+            p_un_inicio.SetAsDateTime(u, inicio);
+        }
+        if (vinculos.RecordCount() > 1) ++com_outras_unidades;
+
+        if (const std::string conselho_texto = cress.AsString(); !conselho_texto.empty()) {
+            if (const std::string conselho = Conselho(conselho_texto); !conselho.empty())
+                p_conselho.SetAsString(i, conselho);
+            p_nro_conselho.SetAsString(i, TStringUtils::ExtractNumber(conselho_texto));
+        }
+    }
+
+    if (!TDataSetUtils::ExecutarArrayDML(*profissional_insert, "Profissionais (qor_profissional):")) return "";
+    // A unit link lost in writing is a failed run, not a partial success.
+    if (!TDataSetUtils::ExecutarArrayDML(*unidade_insert, "Unidades dos profissionais (qor_profissional_unidade):"))
+        return "";
+    TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_profissional", "id_prf",
+                                    static_cast<std::int64_t>(profissional_insert->RowsAffected()));
+
+    std::string mensagem = MensagemConvertidos("Profissionais", profissional_insert->RowsAffected());
+    if (com_outras_unidades > 0)
+        mensagem += fmt::format(" {} profissional(is) com mais de uma unidade: convertido só o vínculo com a unidade "
+                                "de menor código.",
+                                com_outras_unidades);
+    return mensagem;
+}
+
+std::vector<TWebTarget> TProfissional::WebTargets() const {
+    return {{"qor_profissional",
+             {"id_prf", "id_pes_prf", "cargo_prf", "matricula_prf", "perfil_prf", "conselho_prf", "nroconselho_prf"}},
+            {"qor_profissional_unidade", {"id_prf_pun", "id_uni_pun", "dta_inicio_pun"}}};
+}
+
+}  // namespace qor
