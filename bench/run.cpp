@@ -1,0 +1,270 @@
+// Converts a sample municipality the way the program does (the conversion
+// driver: preparation scripts, each service in its own web transaction,
+// finishing scripts), with the run list cut after a named service. Prints
+// one line per service with the rows it wrote on the web, file-server and
+// document-flow databases, its seconds and its rows per second; then the raw
+// packed insert of as many rows on the same server, the peak resident
+// memory of the run and, last, "ratio run/raw: X.XX" (the services' time
+// over the raw time).
+//
+//   run [--until SERVICE] [--sample small|large|<persons>]
+//
+// SERVICE is a display name ("Unidade", "Pessoas Foto"), any letter case;
+// the default is the last service of the run list. The sample's databases
+// are made once with qor-sample and copied for every run, since a run
+// changes the desktop database too.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/conversion_driver.h"
+#include "core/provider_connection.h"
+#include "db/detail/text.h"
+#include "db/statement.h"
+#include "services/service_list.h"
+#include "support/raw_insert.h"
+
+using namespace qor;
+using namespace qor::bench;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t kSampleMunicipio = 3506003;  // Bauru - SP, the sample's municipality
+
+struct Sample {
+    fs::path desktop, fotos, web, fileserver, papyrant;
+};
+
+Sample SampleFiles(const fs::path& dir, const std::string& name) {
+    auto file = [&](const char* kind) { return dir / fmt::format("{}-{}.fdb", name, kind); };
+    return {file("desktop"), file("fotos"), file("web"), file("fileserver"), file("papyrant")};
+}
+
+// The sample as qor-sample makes it, kept untouched; made when missing.
+Sample PristineSample(const std::string& size) {
+    const fs::path dir = db::ServerDataFolder();
+    const std::string name = "bench-run-" + size;
+    const Sample sample = SampleFiles(dir, name);
+    if (!fs::exists(sample.papyrant)) {
+        const std::string command = fmt::format("{} --size {} --name {} --dir {} > /dev/null", QOR_SAMPLE, size, name,
+                                                dir.string());
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    }
+    return sample;
+}
+
+// Copies of the databases a run writes; the photos database is only read.
+Sample WorkingCopy(const Sample& pristine) {
+    Sample copy = pristine;
+    for (auto [from, to] : {std::pair{&pristine.desktop, &copy.desktop}, {&pristine.web, &copy.web},
+                            {&pristine.fileserver, &copy.fileserver}, {&pristine.papyrant, &copy.papyrant}}) {
+        *to = from->parent_path() / (from->stem().string() + "-run.fdb");
+        fs::copy_file(*from, *to, fs::copy_options::overwrite_existing);
+    }
+    return copy;
+}
+
+void Open(db::Connection& connection, const fs::path& file, db::ServerUser user, bool utf8 = true) {
+    const db::ConnectionParams params = db::ServerParams(file.string(), user, utf8);
+    for (const auto& [name, value] : params.Entries()) connection.Params().Set(name, value);
+    connection.Open();
+}
+
+void ChooseSampleMunicipio(TProviderConnection& provider) {
+    provider.OpenMunicipios();
+    TQuery& lista = provider.qryConMunicipio;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        if (lista.FieldByName("id_mun").AsInteger() == kSampleMunicipio) {
+            provider.SetMunicipio(kSampleMunicipio);
+            return;
+        }
+    throw std::runtime_error(fmt::format("the sample's municipality {} is not in the web database", kSampleMunicipio));
+}
+
+// The run list up to and including the named service.
+std::vector<TServiceFactory> RunListUntil(const std::string& until, TProviderConnection& provider) {
+    const std::vector<TServiceFactory>& all = ServiceList();
+    if (until.empty()) return all;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        names.push_back(all[i](provider)->GetNome());
+        if (db::detail::ToUpperAscii(names.back()) == db::detail::ToUpperAscii(until))
+            return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(i) + 1};
+    }
+    std::string known;
+    for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
+    throw std::runtime_error(fmt::format("no service \"{}\" in the run list ({})", until, known));
+}
+
+// Rows inserted and updated so far on the target databases by every
+// attachment but the monitor's own, from the server's monitoring tables.
+class TargetRows {
+public:
+    explicit TargetRows(const Sample& s) {
+        for (const fs::path* file : {&s.web, &s.fileserver, &s.papyrant}) {
+            monitors_.push_back(std::make_unique<db::Connection>("monitor"));
+            Open(*monitors_.back(), *file, db::ServerUser::Sysdba);
+        }
+    }
+
+    std::int64_t Now() {
+        static const db::ParsedStatement kWritten = db::ParseNamedParams(
+            "select cast(coalesce(sum(r.mon$record_inserts + r.mon$record_updates), 0) as bigint) "
+            "from mon$attachments a join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
+            "where a.mon$attachment_id <> current_connection and a.mon$system_flag = 0");
+        std::int64_t rows = 0;
+        for (auto& m : monitors_) rows += db::Select(*m, kWritten, {}).rows.at(0).at(0).AsInt64();
+        return rows;
+    }
+
+private:
+    std::vector<std::unique_ptr<db::Connection>> monitors_;
+};
+
+// Takes the rows written at the start of each service (the driver appends
+// its line) and at its end (the driver replaces that line with the count
+// message), and how long taking them took, to leave out of the timing.
+class MeasuringLog final : public IRunLog {
+public:
+    struct Service {
+        std::int64_t rows = 0;
+        double overhead = 0;
+    };
+
+    explicit MeasuringLog(TargetRows& rows) : rows_(rows) {}
+
+    void Clear() override { lines_.clear(); }
+    std::size_t Append(const std::string& line) override {
+        lines_.push_back({line, Snapshot()});
+        return lines_.size() - 1;
+    }
+    std::size_t LineCount() const override { return lines_.size(); }
+    void ReplaceLine(std::size_t index, const std::string& line) override {
+        const Mark end = Snapshot();
+        const Mark& start = lines_.at(index).mark;
+        services_.push_back({end.rows - start.rows, start.seconds + end.seconds});
+        lines_.at(index).text = line;
+    }
+    std::string Title() const override { return {}; }
+    void SetTitle(const std::string&) override {}
+    void DisableStartAndBack() override {}
+    void ShowMessage(const std::string&) override {}
+
+    const std::vector<Service>& Services() const { return services_; }
+
+private:
+    struct Mark {
+        std::int64_t rows;
+        double seconds;
+    };
+    Mark Snapshot() {
+        Mark mark{};
+        mark.seconds = Seconds([&] { mark.rows = rows_.Now(); });
+        return mark;
+    }
+
+    TargetRows& rows_;
+    struct Line {
+        std::string text;
+        Mark mark;
+    };
+    std::vector<Line> lines_;
+    std::vector<Service> services_;
+};
+
+// The peak resident memory is counted from here (Linux: clear_refs 5).
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+long PeakRssMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;  // kB
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"run: the run list up to a service on a sample municipality, against the raw packed insert"};
+    std::string until, size = "large";
+    app.add_option("--until", until, "last service to run (default: the last of the run list)");
+    app.add_option("--sample", size, "small, large or a number of persons")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        const Sample run = WorkingCopy(PristineSample(size));
+        const fs::path records = fs::temp_directory_path() / fmt::format("qor-bench-run-{}", ::getpid());
+        fs::create_directories(records);
+
+        TProviderConnection provider;
+        Open(provider.ConDesktop, run.desktop, db::ServerUser::Desktop);
+        Open(provider.ConFotos, run.fotos, db::ServerUser::Sysdba, /*utf8=*/false);
+        Open(provider.ConWeb, run.web, db::ServerUser::Sysdba);
+        Open(provider.ConFileServer, run.fileserver, db::ServerUser::Sysdba);
+        Open(provider.ConPapyrant, run.papyrant, db::ServerUser::Sysdba);
+        ChooseSampleMunicipio(provider);
+
+        TargetRows target_rows(run);
+        MeasuringLog log(target_rows);
+        TConversionDriver driver(provider, log, RunListUntil(until, provider), records);
+        ResetPeakRss();
+        if (driver.Start() != TStartResult::Started) throw std::runtime_error("the run did not start");
+        const TRunReport report = driver.Wait();
+        const long peak_mib = PeakRssMiB();
+
+        double seconds = 0;
+        std::int64_t rows = 0;
+        for (std::size_t i = 0; i < report.servicos.size(); ++i) {
+            const TServiceResult& s = report.servicos[i];
+            if (s.falha) {
+                std::printf("%-24s FAILED: %s\n", s.nome.c_str(), s.falha->c_str());
+                break;
+            }
+            const MeasuringLog::Service& m = log.Services().at(i);
+            const double own = s.segundos - m.overhead;
+            seconds += own;
+            rows += m.rows;
+            std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", s.nome.c_str(), static_cast<long long>(m.rows),
+                        own, m.rows / own);
+        }
+        for (const TScriptResult& script : report.scripts)
+            std::printf("%-24s %15s %9.3f s%s\n", script.nome.c_str(), "", script.segundos,
+                        script.falha ? (" FAILED: " + *script.falha).c_str() : "");
+        if (report.resultado != TRunOutcome::Clean) throw std::runtime_error(report.mensagemFinal);
+
+        provider.ConDesktop.Close();
+        provider.ConFotos.Close();
+        provider.CloseWeb();
+        provider.ConFileServer.Close();
+        provider.ConPapyrant.Close();
+        for (const fs::path* copy : {&run.desktop, &run.web, &run.fileserver, &run.papyrant}) fs::remove(*copy);
+        fs::remove_all(records);
+
+        const std::string raw_path = (fs::path(db::ServerDataFolder()) / "bench-run-raw.fdb").string();
+        const double raw = RawPackedSeconds(raw_path, static_cast<int>(rows));
+        db::Connection::DropDatabase(Params(raw_path));
+
+        std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "run", static_cast<long long>(rows), seconds,
+                    rows / seconds);
+        std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "raw packed insert", static_cast<long long>(rows),
+                    raw, rows / raw);
+        std::printf("peak rss MiB: %ld\n", peak_mib);
+        std::printf("ratio run/raw: %.2f\n", seconds / raw);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "run: %s\n", e.what());
+        return 1;
+    }
+}
