@@ -6,6 +6,11 @@
 -- identity column would have a second sequence that could collide with it.
 create generator gen_gr_arquivos;
 
+-- Folders are numbered apart from registrations: the products that share the
+-- file server also make folders of their own (subfolders among them), so a
+-- folder's key and its registration's key are different numbers.
+create generator gen_gr_pastas;
+
 create table gr_arquivos (
   cod_arq bigint not null primary key,
   cod_pas_arq bigint,
@@ -67,8 +72,8 @@ begin
     new.cod_arq = gen_id(gen_gr_arquivos, 1);
 end^
 
--- Every registration gets exactly one root folder, numbered like the
--- registration itself so that either key finds it.
+-- Every registration gets exactly one root folder, from the folders' own
+-- sequence.
 create trigger gr_cadastro_ai for gr_cadastro
 active after insert position 0
 as
@@ -76,7 +81,7 @@ begin
   insert into gr_pastas (cod_pas, cod_cad_pas, descr_pas, raiz_pas, alterar_pas,
                          excluir_pas, abrir_pas, criar_pas, upload_pas, file_size_pas,
                          login_inc_pas, dta_inc_pas, oculto_pas, status_pas)
-  values (new.cod_cad, new.cod_cad, new.tabela_cad || ' ' || new.origem_cad, 'S', 'S',
+  values (gen_id(gen_gr_pastas, 1), new.cod_cad, new.tabela_cad || ' ' || new.origem_cad, 'S', 'S',
           'N', 'S', 'S', 'S', 0,
           current_user, current_timestamp, 'N', 0);
 end^

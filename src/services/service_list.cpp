@@ -5,6 +5,7 @@
 #include "services/domicilio.h"
 #include "services/logradouro.h"
 #include "services/pessoa.h"
+#include "services/pessoas_foto.h"
 #include "services/profissional.h"
 #include "services/regiao.h"
 #include "services/unidade.h"
@@ -27,7 +28,7 @@ std::unique_ptr<TServiceBase> Make(TProviderConnection& AProvider) {
 const std::vector<TServiceFactory>& ServiceList() {
     static const std::vector<TServiceFactory> list = {
         &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>, &Make<TPessoa>,
-        &Make<TProfissional>, &Make<TDomicilio>,
+        &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
     };
     return list;
 }

@@ -1,5 +1,6 @@
-// The file-server database makes one folder per registration by itself, and
-// numbers files from gen_gr_arquivos whether or not the caller drew the key.
+// The file-server database makes one folder per registration by itself,
+// numbered from the folders' own sequence, and numbers files from
+// gen_gr_arquivos whether or not the caller drew the key.
 
 #include <gtest/gtest.h>
 
@@ -43,17 +44,21 @@ protected:
     std::unique_ptr<db::Connection> connection;
 };
 
-TEST_F(FileServer, EveryRegistrationGetsExactlyOneFolderNumberedLikeIt) {
+TEST_F(FileServer, EveryRegistrationGetsExactlyOneFolderFromTheFolderSequence) {
+    // Other products' folders have moved the folder sequence on.
+    connection->ExecSQL("set generator gen_gr_pastas to 40");
     const char* owners[][2] = {{"2", "QOR_PESSOAS"}, {"1", "QOR_FAMILIAS"}, {"7", "QOR_ATENDIMENTOS"}};
+    std::int64_t expected_folder = 41;
     for (const auto& owner : owners) {
         const auto result = Rows(kRegisterFolder, {db::Value::Text(owner[0]), db::Value::Text(owner[1])});
         ASSERT_EQ(result.size(), 1u);
         EXPECT_FALSE(result[0][0].IsNull());
-        EXPECT_EQ(result[0][0].AsInt64(), result[0][1].AsInt64());
+        EXPECT_EQ(result[0][0].AsInt64(), expected_folder++);
+        EXPECT_NE(result[0][0].AsInt64(), result[0][1].AsInt64());
     }
     EXPECT_EQ(Rows("select count(*), count(distinct cod_cad_pas) from gr_pastas")[0][1].AsInt64(), 3);
-    EXPECT_EQ(Rows("select count(*) from gr_pastas pas join gr_cadastro cad on cad.cod_cad = pas.cod_cad_pas "
-                   "where pas.cod_pas = cad.cod_cad")[0][0].AsInt64(),
+    EXPECT_EQ(Rows("select count(*) from gr_pastas pas join gr_cadastro cad on cad.cod_cad = pas.cod_cad_pas")[0][0]
+                  .AsInt64(),
               3);
 }
 

@@ -1,0 +1,113 @@
+#include "services/pessoas_foto.h"
+
+#include <fmt/format.h>
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/file_import.h"
+#include "core/generator_factory.h"
+#include "core/utils.h"
+#include "core/web_lookups.h"
+#include "services/count_message.h"
+
+namespace qor {
+namespace {
+
+// Shaped like an attachment row for the file import; sem_foto marks a
+// photo row whose picture is NULL.
+constexpr const char* kFotos = R"(  select ft.id_pessoa as id_anexo, ft.id_pessoa,
+         cast('Perfil_P' || ft.id_pessoa as varchar(15)) as observacao,
+         cast(null as varchar(1)) as extensao,
+         iif(ft.foto1 is null, 1, 0) as sem_foto
+  from fotos ft)";
+
+constexpr const char* kConteudoFoto = R"(  select ft.foto1 as anexo
+  from fotos ft
+  where ft.id_pessoa = :id_anexo)";
+
+constexpr const char* kPastas = R"(  select pas.cod_pas, pas.descr_pas, pas.cod_cad_pas, pas.raiz_pas, pas.alterar_pas, pas.excluir_pas,
+         pas.abrir_pas, pas.criar_pas, pas.upload_pas, pas.file_size_pas, pas.login_inc_pas, pas.dta_inc_pas,
+         pas.login_alt_pas, pas.dta_alt_pas, pas.oculto_pas, pas.status_pas
+  from gr_pastas pas)";
+
+constexpr const char* kFotoPessoa =
+    "update qor_pessoa pes set pes.id_arqfoto_pes = :id_arqfoto_pes where pes.id_pes = :id_pes";
+constexpr const char* kPastaPessoa = "update qor_pessoa pes set pes.id_arq_pes = :id_arq_pes where pes.id_pes = :id_pes";
+
+constexpr const char* kTabelaPessoas = "QOR_PESSOAS";
+constexpr const char* kGeradorArquivos = "gen_gr_arquivos";
+
+std::string Aviso(std::size_t AVazias, std::size_t ASemPessoa) {
+    std::string partes;
+    if (AVazias > 0) partes += fmt::format("{} foto(s) vazia(s)", AVazias);
+    if (ASemPessoa > 0) partes += fmt::format("{}{} foto(s) sem pessoa", partes.empty() ? "" : ", ", ASemPessoa);
+    return partes.empty() ? "" : " (não convertidas: " + partes + ")";
+}
+
+}  // namespace
+
+TPessoasFoto::TPessoasFoto(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Pessoas.Foto") {}
+
+std::string TPessoasFoto::Converter() {
+    auto fotos_factory = TDataSetFactory::GetInstance(&FProvider.ConFotos);
+    TQuery& fotos = fotos_factory->OpenQuery(kFotos);
+    if (fotos.IsEmpty()) return MensagemConvertidos("Fotos de perfil", 0);
+
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    auto file_server = TDataSetFactory::GetInstance(&FProvider.ConFileServer);
+    TFileImport arquivos(FProvider, FProvider.ConFotos, kConteudoFoto, TChaveArquivo::PeloServico);
+    auto foto_update = web->NewBatchQuery(kFotoPessoa);
+    auto pasta_update = web->NewBatchQuery(kPastaPessoa);
+    TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
+    TQuery& pastas = file_server->OpenQuery(kPastas);
+    auto link_pessoas = TUtils::CreateMasterDetail(fotos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    // The person keeps its folder's own key (cod_pas), whatever the key of
+    // the folder's registration.
+    auto link_pastas = TUtils::CreateMasterDetail(pessoas, pastas, "id_arq_pes", "cod_pas");
+    auto gerador = TGenIdFactory::GetInstance(&FProvider.ConFileServer)->SetGenerator(kGeradorArquivos);
+
+    TParam p_foto = foto_update->ParamByName("id_arqfoto_pes"), p_foto_pessoa = foto_update->ParamByName("id_pes"),
+           p_pasta = pasta_update->ParamByName("id_arq_pes"), p_pasta_pessoa = pasta_update->ParamByName("id_pes");
+    const TField sem_foto = fotos.FieldByName("sem_foto"), id_pes = pessoas.FieldByName("id_pes"),
+                 cod_pas = pastas.FieldByName("cod_pas");
+
+    const std::size_t total = fotos.RecordCount();
+    std::size_t feitas = 0, vazias = 0, sem_pessoa = 0;
+    for (fotos.First(); !fotos.Eof(); fotos.Next()) {
+        ReportarProgresso(++feitas, total);
+        if (pessoas.IsEmpty()) {
+            ++sem_pessoa;
+            continue;
+        }
+        if (sem_foto.AsInteger() != 0) {
+            ++vazias;
+            continue;
+        }
+        const std::int64_t pessoa = id_pes.AsLargeInt();
+        std::int64_t pasta = 0;
+        if (!pastas.IsEmpty()) {
+            pasta = cod_pas.AsLargeInt();
+        } else {
+            // No attachments gave this person a folder: the photo gets one.
+            pasta = arquivos.RegistrarPasta(std::to_string(pessoa), kTabelaPessoas);
+            const std::size_t p = TDataSetUtils::IncArraySize(*pasta_update, 1);
+            p_pasta.SetAsInteger(p, pasta);
+            p_pasta_pessoa.SetAsInteger(p, pessoa);
+        }
+        const std::int64_t arquivo = gerador->NextValue(1);
+        if (!arquivos.ImportarArquivo(pasta, fotos, arquivo)) continue;
+        const std::size_t u = TDataSetUtils::IncArraySize(*foto_update, 1);
+        p_foto.SetAsInteger(u, arquivo);
+        p_foto_pessoa.SetAsInteger(u, pessoa);
+    }
+
+    if (!arquivos.Executar()) return "";
+    if (!TDataSetUtils::ExecutarArrayDML({pasta_update.get(), foto_update.get()})) return "";
+    return MensagemConvertidos("Fotos de perfil", arquivos.Gravados()) + Aviso(vazias, sem_pessoa);
+}
+
+std::vector<TWebTarget> TPessoasFoto::WebTargets() const {
+    return {{"qor_pessoa", {"id_arqfoto_pes", "id_arq_pes"}}};
+}
+
+}  // namespace qor

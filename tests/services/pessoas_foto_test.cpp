@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "core/file_import.h"
+#include "core/utils.h"
+#include "people_fixture.h"
+#include "services/pessoas_foto.h"
+
+namespace qor {
+namespace {
+
+using Rows = test::TextRows;
+using test::RunService;
+
+class Photos : public test::PeopleFixture {
+protected:
+    void SetUp() override {
+        PeopleFixture::SetUp();
+        fotos_ = test::NewSchemaDatabase(SchemaKind::Fotos, "photos-fotos");
+        fileserver_ = test::NewSchemaDatabase(SchemaKind::FileServer, "photos-fileserver");
+        test::Attach(provider_.ConFotos, *fotos_);
+        test::Attach(provider_.ConFileServer, *fileserver_);
+        // Other products' folders: a folder's key is not its registration's.
+        FileServer("set generator gen_gr_pastas to 500");
+    }
+
+    void FileServer(const std::string& sql) { provider_.ConFileServer.ExecSQL(sql); }
+    Rows Files(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
+
+    void Photo(int id_pessoa, const std::optional<std::string>& bytes) {
+        TQuery insert(provider_.ConFotos);
+        insert.SetSQL("insert into fotos (id_pessoa, foto1) values (:id, :foto)");
+        insert.ParamByName("id").SetAsInteger(id_pessoa);
+        if (bytes) insert.ParamByName("foto").SetAsBlob(0, *bytes);
+        insert.ExecSQL();
+    }
+
+    // A folder registered as the persons service registers one; returns cod_pas.
+    std::int64_t Folder(int id_pes) {
+        TFileImport files(provider_);
+        const std::int64_t folder = files.RegistrarPasta(std::to_string(id_pes), "QOR_PESSOAS");
+        WebExec({"update qor_pessoa set id_arq_pes = " + std::to_string(folder) +
+                 " where id_pes = " + std::to_string(id_pes)});
+        return folder;
+    }
+
+    std::unique_ptr<test::TempDatabase> fotos_, fileserver_;
+};
+
+TEST_F(Photos, EmptySourceTouchesNothing) {
+    EXPECT_EQ(RunService<TPessoasFoto>(provider_), "Fotos de perfil: 0 - Registro(s) Convertido(s)!");
+    EXPECT_TRUE(Files("select * from gr_arquivos union all select * from gr_arquivos").empty());
+}
+
+TEST_F(Photos, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
+    // Professional 7's web row comes first; the photo of person 7 is the person's.
+    WebPersons({{2, 7, 7, -1}, {3, 7, {}, 1}, {4, 8, {}, 1}, {5, 9, {}, 0}, {6, 10, {}, 0}});
+    const std::int64_t folder = Folder(3);
+    ASSERT_EQ(folder, 501);
+    // A file the file server numbered itself before the run.
+    FileServer("insert into gr_arquivos (cod_pas_arq, nome_arq) values (" + std::to_string(folder) + ", 'Outro')");
+    Photo(7, "\xFF\xD8 foto sete");
+    Photo(8, "\xFF\xD8 foto oito");  // person without attachments, so without a folder
+    Photo(9, std::nullopt);          // NULL photo
+    Photo(11, "\xFF\xD8 sem pessoa");
+
+    EXPECT_EQ(RunService<TPessoasFoto>(provider_),
+              "Fotos de perfil: 2 - Registro(s) Convertido(s)! (não convertidas: 1 foto(s) vazia(s), 1 foto(s) sem "
+              "pessoa)");
+    const Rows files = Files("select cod_arq, cod_pas_arq, nome_arq, descricao_arq, content_type_arq, tamanho_arq, "
+                             "hash_arq from gr_arquivos where nome_arq starting 'Anexo_' order by cod_arq");
+    // Person 4's new folder is the registration after the one of person 3.
+    const Rows expected{
+        {"2", "501", "Anexo_7", "Perfil_P7.jpeg", "image/jpeg", "12", TUtils::GerarHash("\xFF\xD8 foto sete")},
+        {"3", "502", "Anexo_8", "Perfil_P8.jpeg", "image/jpeg", "12", TUtils::GerarHash("\xFF\xD8 foto oito")},
+    };
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(Files("select cad.cod_cad, cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
+                    "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad"),
+              (Rows{{"1", "3", "QOR_PESSOAS", "501"}, {"2", "4", "QOR_PESSOAS", "502"}}));
+    EXPECT_EQ(Web("select id_pes, id_arq_pes, id_arqfoto_pes from qor_pessoa order by id_pes"),
+              (Rows{{"2", "", ""}, {"3", "501", "2"}, {"4", "502", "3"}, {"5", "", ""}, {"6", "", ""}}));
+}
+
+TEST_F(Photos, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
+    WebExec({"insert into qor_pessoa (id_pes, id_dskp, id_arq_pes) "
+             "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
+             "select i + 1, i, 501 from n"});
+    FileServer("insert into gr_cadastro (origem_cad, tabela_cad) values ('1', 'QOR_PESSOAS')");
+    provider_.ConFotos.ExecSQL(
+        "insert into fotos (id_pessoa, foto1) "
+        "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
+        "select i, cast('foto ' || i as blob sub_type binary) from n");
+
+    EXPECT_EQ(RunService<TPessoasFoto>(provider_), "Fotos de perfil: 700 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Files("select count(*), count(distinct cod_arq), min(cod_arq), max(cod_arq), "
+                    "gen_id(gen_gr_arquivos, 0) from gr_arquivos where cod_pas_arq = 501"),
+              (Rows{{"700", "700", "1", "700", "700"}}));
+    // Every person points at the file of its own photo.
+    EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arqfoto_pes = id_dskp"), (Rows{{"700"}}));
+}
+
+}  // namespace
+}  // namespace qor
