@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "core/connection_failure.h"
+
 namespace qor::app {
 namespace {
 
@@ -113,8 +115,7 @@ void OpenConnection(db::Connection& AConnection, const ConnectionConfig& AConfig
     try {
         AConnection.Open();
     } catch (const std::exception& e) {
-        throw ConfigError("Não foi possível conectar ao banco " + AConnection.Role() + " (" + AConfig.path +
-                          "): " + e.what());
+        throw ConfigError(ConnectionFailureMessage(AConnection.Role(), params, e.what()));
     }
 }
 

@@ -3,20 +3,57 @@
 #include <iostream>
 
 #include "app/check_command.h"
+#include "app/command_line.h"
 #include "app/recover_command.h"
 #include "app/run_command.h"
 
 namespace qor::app {
+namespace {
+
+constexpr const char* kConfigHelp =
+    "Arquivo TOML com as cinco conexões, como as páginas da janela as pedem (desktop, fotos, web, file server e "
+    "fluxo de documentos: seções [desktop], [fotos], [web], [fileserver] e [papyrant], cada uma com path, user, "
+    "password e port) e o município (municipio = id_mun, ou o nome como a lista o mostra, \"Bauru - SP\")";
+
+constexpr const char* kRunFooter = R"(Exemplo:
+  qor-conversor run --config conversao.toml
+
+Códigos de saída:
+  0  conversão concluída sem erros
+  1  configuração, conexão, município ou linha de comando que não pode ser usado
+  2  conversão recusada ao iniciar: nenhum município escolhido ou base web que não está em branco
+  3  um serviço falhou e foi desfeito; os serviços seguintes não rodaram
+  4  os scripts de preparação ou de finalização falharam)";
+
+constexpr const char* kCheckFooter = R"(Exemplo:
+  qor-conversor check --config conversao.toml
+
+Códigos de saída:
+  0  tudo pronto para a conversão
+  1  configuração ou linha de comando que não pode ser usada
+  5  alguma verificação falhou (as linhas [FALHA] dizem qual))";
+
+constexpr const char* kRecoverFooter = R"(Exemplo:
+  qor-conversor recover --config conversao.toml
+
+Códigos de saída:
+  0  colunas temporárias removidas, ou nenhuma encontrada
+  1  configuração, conexão ou linha de comando que não pode ser usada
+  2  recusado: a base web já tem prontuários (a conversão passou dos prontuários))";
+
+}  // namespace
 
 void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
-    ACommands.run = AApp.add_subcommand("run", "Convert the configured municipality, as the window's \"Converter\" does");
-    ACommands.check = AApp.add_subcommand(
-        "check", "Check the five databases and the municipality before a run; writes nothing");
-    ACommands.recover = AApp.add_subcommand(
-        "recover", "Drop the temporary columns left in the web database by a run that did not finish");
+    ACommands.run = AddSubcommand(
+        AApp, "run", "Converte o município configurado, como o botão \"Converter\" da janela; o log sai na tela",
+        kRunFooter);
+    ACommands.check = AddSubcommand(
+        AApp, "check", "Verifica as cinco bases e o município antes de uma conversão; não grava nada", kCheckFooter);
+    ACommands.recover = AddSubcommand(
+        AApp, "recover", "Remove da base web as colunas temporárias deixadas por uma conversão interrompida",
+        kRecoverFooter);
     for (CLI::App* command : {ACommands.run, ACommands.check, ACommands.recover})
-        command->add_option("--config", ACommands.config, "TOML file with the five connections and the municipality")
-            ->required();
+        command->add_option("--config", ACommands.config, kConfigHelp)->required()->type_name("ARQUIVO");
 }
 
 std::optional<int> RunConversionCommand(const ConversionCommands& ACommands) {

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/command_line.h"
 #include "app/conversion_commands.h"
 #include "app/phonetic_command.h"
 #include "app/probe_command.h"
@@ -13,25 +14,49 @@
 #include "gui/window_program.h"
 #endif
 
+namespace {
+
+constexpr const char* kPhoneticFooter = R"(Exemplo:
+  qor-conversor phonetic < nomes.txt
+
+Códigos de saída:
+  0  todos os nomes foram lidos e escritos
+  1  falha ao ler a entrada ou ao escrever a saída)";
+
+constexpr const char* kFooter = R"(Sem subcomando, abre a janela do conversor.
+Use "qor-conversor SUBCOMANDO --help" para ver o exemplo e os códigos de saída de cada um.)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef QOR_WITH_GUI
     // No subcommand: the start-up update, then the wizard. The subcommands
     // stay headless and never ask the update service.
     if (argc == 1) return qor::gui::RunWindowProgram(argc, argv);
 #endif
-    CLI::App app{"qor-conversor: converts a QOR Desktop municipality into QOR Web"};
+    CLI::App app{"qor-conversor: converte um município do QOR Desktop para o QOR Web"};
+    qor::app::PrepareCommandLine(app);
     app.require_subcommand(0, 1);
-
-    auto* probe = app.add_subcommand(
-        "probe", "Attach to the test server named by QOR_FB_HOST/QOR_FB_PORT and report its version");
-
-    auto* phonetic = app.add_subcommand(
-        "phonetic", "Read names from standard input, one per line, and print name, phonetic text and codes");
 
     qor::app::ConversionCommands conversion;
     qor::app::AddConversionCommands(app, conversion);
 
-    CLI11_PARSE(app, argc, argv);
+    auto* phonetic = qor::app::AddSubcommand(
+        app, "phonetic", "Lê nomes da entrada, um por linha, e escreve o nome, o texto fonético e os códigos fonéticos",
+        kPhoneticFooter);
+
+    // For the development scripts (the private test server); not listed in the help.
+    auto* probe = qor::app::AddSubcommand(
+        app, "dev-probe", "Desenvolvimento: conecta ao servidor de testes (QOR_FB_HOST/QOR_FB_PORT) e mostra a versão",
+        "");
+    probe->group("");
+    app.footer(kFooter);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return qor::app::ReportParseError(app, e, std::cout, std::cerr);
+    }
 
     if (auto code = qor::app::RunConversionCommand(conversion)) return *code;
 

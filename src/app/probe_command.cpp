@@ -19,11 +19,11 @@ int RunProbe(std::ostream& out, std::ostream& err) {
         const auto rs = db::Select(
             connection,
             db::ParseNamedParams("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"), {});
-        out << "Connected to Firebird " << rs.rows.at(0).at(0).AsString() << " at "
+        out << "Conectado ao Firebird " << rs.rows.at(0).at(0).AsString() << " em "
             << params.Get("Server").value_or("") << ":" << params.Get("Port").value_or("") << "\n";
         return 0;
     } catch (const std::exception& e) {
-        err << "Connection failed: " << e.what() << "\n";
+        err << "Falha ao conectar ao servidor de testes: " << e.what() << "\n";
         return 1;
     }
 }

@@ -17,10 +17,10 @@ db::ConnectionParams Defaults(const char* user, const char* password, const char
 TProviderConnection::TProviderConnection()
     : ConDesktop("desktop", Defaults("VBLMRTQ8", "wuvo", "3050", true)),
       ConWeb("web", Defaults("sysdba", "plemtu", "3056", true)),
-      ConPapyrant("document-flow", Defaults("sysdba", "plemtu", "3056", true)),
+      ConPapyrant("fluxo de documentos", Defaults("sysdba", "plemtu", "3056", true)),
       qryConMunicipio(ConWeb),
-      ConFotos("photos", Defaults("sysdba", "dorvanile", "3050", false)),
-      ConFileServer("file-server", Defaults("sysdba", "plemtu", "3056", true)) {
+      ConFotos("fotos", Defaults("sysdba", "dorvanile", "3050", false)),
+      ConFileServer("file server", Defaults("sysdba", "plemtu", "3056", true)) {
     qryConMunicipio.SetSQL(kMunicipiosSQL);
 }
 

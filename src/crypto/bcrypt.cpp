@@ -16,6 +16,8 @@ constexpr std::size_t TamanhoHash = 60;
 constexpr std::size_t TamanhoSalt = 16;
 constexpr int MenorCusto = 4;
 constexpr int MaiorCusto = 31;
+// bcrypt's key schedule reads 72 bytes of the key; the rest never counts.
+constexpr std::size_t BytesDaChave = 72;
 
 const char* Versao(THashType ATipo)
 {
@@ -46,11 +48,12 @@ void SortearSalt(unsigned char (&ASalt)[TamanhoSalt])
 }
 
 // Runs bcrypt over the password with a setting "$2b$12$<salt>"; an empty
-// result when libxcrypt refuses the setting. The password copy and the
-// working state are wiped afterwards.
+// result when libxcrypt refuses the setting. Only the first 72 bytes go in:
+// they are all bcrypt reads, and libxcrypt refuses passphrases of 512 bytes
+// or more. The password copy and the working state are wiped afterwards.
 std::string Calcular(std::string_view APassword, const char* ASetting)
 {
-    std::string senha(APassword);
+    std::string senha(APassword.substr(0, BytesDaChave));
     auto estado = std::make_unique<crypt_data>();
     const char* hash = crypt_rn(senha.c_str(), ASetting, estado.get(), sizeof(crypt_data));
     std::string resultado = hash != nullptr ? std::string(hash) : std::string();

@@ -63,6 +63,16 @@ TEST(BCrypt, SoOs72PrimeirosBytesContam)
     const std::string h = TBCrypt::GenerateHash(base, 4, THashType::Bcrypt2b);
     EXPECT_TRUE(TBCrypt::CompareHash(base + "tail", h));
     EXPECT_FALSE(TBCrypt::CompareHash(base.substr(1), h));
+
+    // A long passphrase hashes and verifies like its first 72 bytes.
+    std::string longa;
+    for (int i = 0; longa.size() < 600; ++i) longa += "frase " + std::to_string(i) + " ";
+    longa.resize(600);
+    const std::string hLonga = TBCrypt::GenerateHash(longa, 4, THashType::Bcrypt2b);
+    EXPECT_TRUE(TBCrypt::CompareHash(longa, hLonga));
+    EXPECT_TRUE(TBCrypt::CompareHash(longa.substr(0, 72), hLonga));
+    EXPECT_FALSE(TBCrypt::CompareHash(longa.substr(0, 71), hLonga));
+    EXPECT_TRUE(TBCrypt::CompareHash(longa, TBCrypt::GenerateHash(longa.substr(0, 72), 4, THashType::Bcrypt2b)));
 }
 
 TEST(BCrypt, InformacoesDoHash)

@@ -63,8 +63,11 @@ protected:
     }
 
     Outcome Run(const std::string& command, const fs::path& config) {
-        const std::string line = "cd '" + dir_.string() + "' && '" QOR_CONVERSOR "' " + command + " --config '" +
-                                 config.string() + "' > out.txt 2> err.txt";
+        return RunArgs(command + " --config '" + config.string() + "'");
+    }
+
+    Outcome RunArgs(const std::string& args) {
+        const std::string line = "cd '" + dir_.string() + "' && '" QOR_CONVERSOR "' " + args + " > out.txt 2> err.txt";
         const int status = std::system(line.c_str());
         Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir_ / "out.txt"), Read(dir_ / "err.txt")};
         fs::remove(dir_ / "out.txt");
@@ -168,6 +171,50 @@ TEST_F(Commands, BadConfigurationNamesTheLineAndNeverShowsThePassword) {
         EXPECT_EQ(run.err.find("s3gr3d0"), std::string::npos) << run.err;
         ExpectNoPassword(run.out + run.err);
     }
+}
+
+TEST_F(Commands, HelpIsPortugueseWithAnExampleAndTheExitCodes) {
+    const Outcome help = RunArgs("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("Uso: "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Subcomandos:"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("probe"), std::string::npos) << help.out;  // for the development scripts only
+    for (const char* command : {"run", "check", "recover", "phonetic"}) {
+        const Outcome sub = RunArgs(std::string(command) + " --help");
+        EXPECT_EQ(sub.code, 0) << command;
+        EXPECT_NE(sub.out.find(std::string("Exemplo:\n  qor-conversor ") + command), std::string::npos) << sub.out;
+        EXPECT_NE(sub.out.find("Códigos de saída:\n  0  "), std::string::npos) << sub.out;
+        for (const char* english : {"Usage", "Options", "Print this help", "REQUIRED"})
+            EXPECT_EQ(sub.out.find(english), std::string::npos) << english << " in\n" << sub.out;
+    }
+    const struct {
+        std::string args, message;
+    } wrong[] = {
+        {"run", "Falta a opção obrigatória --config. Use --help para ver as opções.\n"},
+        {"run --config", "A opção --config precisa de um valor (e de um só). Use --help para ver as opções.\n"},
+        {"converter", "Argumento não esperado: converter. Use --help para ver as opções.\n"},
+    };
+    for (const auto& w : wrong) {
+        const Outcome run = RunArgs(w.args);
+        EXPECT_EQ(run.code, 1) << w.args;
+        EXPECT_EQ(run.err, w.message);
+    }
+}
+
+TEST_F(Commands, AConnectionThatFailsIsNamedWithItsServerPortAndPath) {
+    fs::path config = Config();
+    std::string text = Read(config);
+    const std::string port = "port = " + *dbs_.papyrant->Params().Get("Port");
+    text.replace(text.rfind(port), port.size(), "port = 1");  // the last section: [papyrant]
+    std::ofstream(config) << text;
+    const Outcome run = Run("run", config);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.find("Não foi possível conectar ao banco fluxo de documentos (servidor 127.0.0.1, porta 1, "
+                           "caminho " + dbs_.papyrant->Path() + ").\nVerifique se o servidor Firebird está em "
+                           "execução nesse endereço e se a porta está correta.\n\nDetalhe do servidor: "),
+              0u)
+        << run.err;
+    ExpectNoPassword(run.out + run.err);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// What the operator reads when a database would not open: which database,
+// on which server, port and file, and what to check; the server's own text
+// follows as the detail.
+
+#include <string>
+
+#include "db/connection_params.h"
+
+namespace qor {
+
+// ADatabase names the database as the operator knows it ("QOR Web" in the
+// window, "web" on the command line); AParams are the connection's
+// parameters as they were tried; AServerText is the client's message.
+std::string ConnectionFailureMessage(const std::string& ADatabase, const db::ConnectionParams& AParams,
+                                     const std::string& AServerText);
+
+}  // namespace qor
