@@ -11,14 +11,19 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
 
+#include "core/connection_failure.h"
 #include "core/conversion_driver.h"
 #include "gui/gui_thread.h"
 #include "gui/markup.h"
@@ -97,6 +102,15 @@ QPixmap ProductLogo() {
 // Lines a text takes in the log list.
 std::size_t LinesOf(const QString& text) { return 1 + static_cast<std::size_t>(text.count('\n')); }
 
+// The driver's line for a service that starts.
+constexpr const char* kConvertendo = "Convertendo: ";
+// Progress is shown in thousandths, so that any row count fits the bar.
+constexpr int kProgressSteps = 1000;
+
+QString Elapsed(const QElapsedTimer& since) {
+    return QString::fromStdString(FormatarDuracao(std::chrono::seconds(since.elapsed() / 1000)));
+}
+
 QString LogText(const std::string& line) {
     QString text = QString::fromStdString(line);
     text.replace("\r\n", "\n").replace('\r', '\n');
@@ -137,10 +151,17 @@ TViewPrincipal::TViewPrincipal(QWidget* parent)
     pgcPrincipal->setCurrentIndex(tbsDesktop);
     btnVoltar->hide();
     FDriver = std::make_unique<TConversionDriver>(*FProvider, *this);
+    FRelogio = new QTimer(this);
+    FRelogio->setInterval(250);
+    connect(FRelogio, &QTimer::timeout, this, &TViewPrincipal::ShowStatus);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+void TViewPrincipal::SetServices(std::vector<TServiceFactory> AServices) {
+    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this, std::move(AServices));
 }
 
 TViewPrincipal::~TViewPrincipal() {
@@ -222,6 +243,7 @@ QWidget* TViewPrincipal::BuildDatabasePage(Page index) {
     layout->addSpacing(16);
 
     DatabasePage& fields = FPages[index];
+    fields.heading = spec.heading;
     fields.connection = &(FProvider.get()->*spec.connection);
     auto field = [page](const char* name) {
         auto* edit = new QLineEdit(page);
@@ -268,6 +290,9 @@ QWidget* TViewPrincipal::BuildConversionPage() {
     dblkpcbbMunicipio = new QComboBox(page);
     dblkpcbbMunicipio->setObjectName("dblkpcbbMunicipio");
     dblkpcbbMunicipio->setMaxVisibleItems(12);
+    // Some styles drop every row down around the current one, covering the
+    // window; as a plain list the popup keeps to 12 rows and scrolls.
+    dblkpcbbMunicipio->setStyleSheet("QComboBox { combobox-popup: 0; }");
     connect(dblkpcbbMunicipio, &QComboBox::activated, this, &TViewPrincipal::dblkpcbbMunicipioClick);
     btnConverter = new QPushButton(texts::kConverter, page);
     btnConverter->setObjectName("btnConverter");
@@ -282,6 +307,19 @@ QWidget* TViewPrincipal::BuildConversionPage() {
     mmoLog->setReadOnly(true);
     mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(mmoLog, 1);
+
+    lblAndamento = new QLabel(page);
+    lblAndamento->setObjectName("lblAndamento");
+    pbServico = new QProgressBar(page);
+    pbServico->setObjectName("pbServico");
+    pbServico->setRange(0, kProgressSteps);
+    pbServico->setFixedWidth(260);
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblAndamento, 1);
+    status->addWidget(pbServico);
+    layout->addLayout(status);
+    lblAndamento->hide();
+    pbServico->hide();
     return page;
 }
 
@@ -290,27 +328,49 @@ TViewPrincipal::Page TViewPrincipal::CurrentPage() const { return static_cast<Pa
 bool TViewPrincipal::Connect(DatabasePage& page) {
     db::Connection& connection = *page.connection;
     if (connection.IsOpen()) return true;
+    auto copy = [&](const char* name, const QLineEdit* field) {
+        // An empty field removes the parameter: the client's default applies.
+        connection.Params().Set(name, field->text().toStdString());
+    };
+    copy("User_Name", page.user);
+    copy("Password", page.password);
+    copy("Port", page.port);
+    copy("Database", page.path);
     try {
-        auto copy = [&](const char* name, const QLineEdit* field) {
-            // An empty field removes the parameter: the client's default applies.
-            connection.Params().Set(name, field->text().toStdString());
-        };
-        copy("User_Name", page.user);
-        copy("Password", page.password);
-        copy("Port", page.port);
-        copy("Database", page.path);
         connection.Open();
-        if (connection.IsOpen() && FProvider->ConWeb.IsOpen() && !FProvider->qryConMunicipio.Active()) {
-            FProvider->OpenMunicipios();
-            FillMunicipios();
-        }
     } catch (const std::exception& e) {
-        gui::ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+        gui::ShowMessage(MessageKind::Error, QString::fromStdString(ConnectionFailureMessage(
+                                                 page.heading, connection.Params(), e.what())));
+        return false;
+    }
+    if (connection.IsOpen() && FProvider->ConWeb.IsOpen() && !FProvider->qryConMunicipio.Active() &&
+        !LoadMunicipios()) {
         return false;
     }
     const bool open = connection.IsOpen();
     for (QLineEdit* field : {page.path, page.user, page.password, page.port}) field->setEnabled(!open);
     return open;
+}
+
+bool TViewPrincipal::LoadMunicipios() {
+    try {
+        FProvider->OpenMunicipios();
+        FillMunicipios();
+        return true;
+    } catch (const std::exception& e) {
+        // Not a QOR Web database: closed again, so that the next "Próximo"
+        // on its page opens the corrected path.
+        const std::string path = FProvider->ConWeb.Params().Get("Database").value_or("");
+        FProvider->CloseWeb();
+        ForgetMunicipios();
+        const DatabasePage& web = FPages[tbsWeb];
+        for (QLineEdit* field : {web.path, web.user, web.password, web.port}) field->setEnabled(true);
+        gui::ShowMessage(MessageKind::Error,
+                         QString("O banco informado como QOR Web (%1) não tem a lista de municípios do QOR Web.\n"
+                                 "Verifique se o caminho aponta para o banco do QOR Web.\n\nDetalhe do servidor: %2")
+                             .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
+        return false;
+    }
 }
 
 void TViewPrincipal::FillMunicipios() {
@@ -379,9 +439,12 @@ void TViewPrincipal::btnConverterClick() {
         if (FDriver->Start() == TStartResult::Started) {
             // The run reads the chosen municipality and uses the web
             // connection, which the page-3 picker would close: both stay as
-            // they are until the run ends.
+            // they are until the run ends. The end of the run leaves
+            // "Converter" and "Voltar" disabled for good.
+            btnConverter->setEnabled(false);
             btnVoltar->setEnabled(false);
             dblkpcbbMunicipio->setEnabled(false);
+            StartStatus();
         }
     } catch (const std::exception& e) {
         gui::ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
@@ -406,7 +469,15 @@ void TViewPrincipal::Clear() {
 std::size_t TViewPrincipal::Append(const std::string& line) {
     const QString text = LogText(line);
     const std::size_t index = FLineCount.fetch_add(LinesOf(text));
-    RunOnGuiThread(this, [this, text] { mmoLog->appendPlainText(text); });
+    RunOnGuiThread(this, [this, text, index] {
+        mmoLog->appendPlainText(text);
+        if (text.startsWith(kConvertendo)) {
+            FLinhaServico = index;
+            ServiceStarted(text.mid(static_cast<qsizetype>(std::strlen(kConvertendo))));
+        } else {
+            ServiceEnded();  // a service's error line, or the run's own lines
+        }
+    });
     return index;
 }
 
@@ -421,6 +492,7 @@ void TViewPrincipal::ReplaceLine(std::size_t index, const std::string& line) {
         QTextCursor cursor(block);
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.insertText(text);
+        if (index == FLinhaServico) ServiceEnded();
     });
 }
 
@@ -441,7 +513,59 @@ void TViewPrincipal::DisableStartAndBack() {
     RunOnGuiThread(this, [this] {
         btnConverter->setEnabled(false);
         btnVoltar->setEnabled(false);
+        StopStatus();
     });
+}
+
+void TViewPrincipal::Progress(const std::string& service, std::size_t done, std::size_t total) {
+    RunOnGuiThread(this, [this, name = QString::fromStdString(service), done, total] {
+        if (name != FServico || total == 0) return;
+        static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        const std::size_t shown = std::min(done, total);
+        pbServico->setValue(static_cast<int>(shown * kProgressSteps / total));
+        pbServico->setFormat(QString("%1 de %2 (%3%)")
+                                 .arg(brasil.toString(static_cast<qulonglong>(shown)),
+                                      brasil.toString(static_cast<qulonglong>(total)))
+                                 .arg(shown * 100 / total));
+        pbServico->show();
+    });
+}
+
+void TViewPrincipal::StartStatus() {
+    FInicioConversao.start();
+    FServico.clear();
+    pbServico->hide();
+    lblAndamento->show();
+    ShowStatus();
+    FRelogio->start();
+}
+
+void TViewPrincipal::ServiceStarted(const QString& service) {
+    FServico = service;
+    FInicioServico.start();
+    pbServico->hide();
+    ShowStatus();
+}
+
+void TViewPrincipal::ServiceEnded() {
+    FServico.clear();
+    pbServico->hide();
+    ShowStatus();
+}
+
+void TViewPrincipal::ShowStatus() {
+    if (!FRelogio->isActive() && !lblAndamento->isVisibleTo(this)) return;
+    lblAndamento->setText(FServico.isEmpty()
+                              ? QString("Conversão em andamento: %1").arg(Elapsed(FInicioConversao))
+                              : QString("Convertendo %1: %2 (conversão: %3)")
+                                    .arg(FServico, Elapsed(FInicioServico), Elapsed(FInicioConversao)));
+}
+
+void TViewPrincipal::StopStatus() {
+    FRelogio->stop();
+    FServico.clear();
+    lblAndamento->hide();
+    pbServico->hide();
 }
 
 void TViewPrincipal::ShowMessage(const std::string& message) {

@@ -5,6 +5,7 @@
 // it is the conversion's run log: every call the run makes from its worker
 // thread is queued to the GUI thread, in order.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -12,17 +13,21 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/provider_connection.h"
 #include "core/run_log.h"
+#include "core/service.h"
 
 class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace qor {
 class TConversionDriver;
@@ -49,6 +54,8 @@ public:
     using FilePicker = std::function<std::optional<QString>()>;
     // The picker the "..." buttons run (the shared file dialog by default).
     void SetFilePicker(FilePicker picker) { FFilePicker = std::move(picker); }
+    // The services "Converter" runs (the program's run list by default).
+    void SetServices(std::vector<TServiceFactory> AServices);
 
     // The operator's actions.
     void btnProximoClick();
@@ -68,12 +75,14 @@ public:
     void SetTitle(const std::string& title) override;
     void DisableStartAndBack() override;
     void ShowMessage(const std::string& message) override;
+    void Progress(const std::string& service, std::size_t done, std::size_t total) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     struct DatabasePage {
+        const char* heading = nullptr;
         db::Connection* connection = nullptr;
         QLineEdit* path = nullptr;
         QLineEdit* user = nullptr;
@@ -89,8 +98,20 @@ private:
 
     // The connection step; true when the page's connection is open.
     bool Connect(DatabasePage& page);
+    // Opens the municipality list; false (the web connection closed again
+    // and its page editable) when the web database has none.
+    bool LoadMunicipios();
     void FillMunicipios();
     void ForgetMunicipios();
+
+    // The run's status line: the service under way and its time, or the
+    // run's time between services; the progress bar while the service
+    // reports one.
+    void StartStatus();
+    void ServiceStarted(const QString& service);
+    void ServiceEnded();
+    void ShowStatus();
+    void StopStatus();
 
     std::unique_ptr<TProviderConnection> FProvider;
     std::unique_ptr<TConversionDriver> FDriver;
@@ -104,6 +125,13 @@ private:
     QPushButton* btnConverter = nullptr;
     QComboBox* dblkpcbbMunicipio = nullptr;
     QPlainTextEdit* mmoLog = nullptr;
+    QLabel* lblAndamento = nullptr;
+    QProgressBar* pbServico = nullptr;
+    QTimer* FRelogio = nullptr;
+    QElapsedTimer FInicioConversao;
+    QElapsedTimer FInicioServico;
+    QString FServico;  // empty between services
+    std::size_t FLinhaServico = 0;  // the service's "Convertendo" line
 
     // What the run asks from its thread is answered from these mirrors; the
     // widgets themselves are only touched on the GUI thread.

@@ -1,4 +1,6 @@
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +56,9 @@ private slots:
     void the_municipality_list_is_filled_once_the_web_database_is_open();
     void picking_another_web_database_reconnects_with_the_new_path();
     void a_cancelled_picker_changes_nothing();
+    void a_web_database_without_municipalities_is_closed_and_stays_editable();
+    void connection_errors_name_the_database_server_port_and_path();
+    void the_municipality_list_drops_down_twelve_rows_and_scrolls();
     void converter_without_a_municipality_asks_for_one();
     void run_log_calls_from_another_thread_arrive_in_order();
     void screenshots_of_the_six_pages();
@@ -291,6 +296,77 @@ void ViewPrincipalTest::a_cancelled_picker_changes_nothing() {
     QCOMPARE(Field(kFields[Page::tbsWeb].path)->text(), QString::fromStdString(web_->Path()));
     QVERIFY(window_->Provider().ConWeb.IsOpen());
     QCOMPARE(window_->Provider().Municipio(), 11);
+}
+
+void ViewPrincipalTest::a_web_database_without_municipalities_is_closed_and_stays_editable() {
+    GoTo(Page::tbsWeb);
+    const QString wrong = QString::fromStdString(plain_->Path());
+    Fill(Page::tbsWeb, wrong);
+    Next();
+    QCOMPARE(window_->CurrentPage(), Page::tbsWeb);
+    QCOMPARE(messages_->errors.size(), 1);
+    QVERIFY2(messages_->errors[0].startsWith("O banco informado como QOR Web (" + wrong +
+                                             ") não tem a lista de municípios do QOR Web."),
+             qPrintable(messages_->errors[0]));
+    QVERIFY(!window_->Provider().ConWeb.IsOpen());
+    for (const char* name : {kFields[2].path, kFields[2].user, kFields[2].password, kFields[2].port}) {
+        QVERIFY(Field(name)->isEnabled());
+    }
+
+    // The corrected path is the one opened, and the later pages pass.
+    Field(kFields[Page::tbsWeb].path)->setText(QString::fromStdString(web_->Path()));
+    Next();
+    QCOMPARE(window_->CurrentPage(), Page::tbsFileserver);
+    QCOMPARE(Param(window_->Provider().ConWeb.Params(), "Database"), QString::fromStdString(web_->Path()));
+    QCOMPARE(Municipios()->count(), 2);
+    Fill(Page::tbsFileserver, QString::fromStdString(plain_->Path()));
+    Next();
+    Fill(Page::tbsPapyrant, QString::fromStdString(plain_->Path()));
+    Next();
+    QCOMPARE(window_->CurrentPage(), Page::tbsConversao);
+    QCOMPARE(messages_->errors.size(), 1);
+}
+
+void ViewPrincipalTest::connection_errors_name_the_database_server_port_and_path() {
+    const QString path = QString::fromStdString(plain_->Path());
+    const QString port = QString::fromStdString(qor::test::Env("QOR_FB_PORT", "3056"));
+    Fill(Page::tbsDesktop, path);
+    Field(kFields[0].port)->setText("1");
+    Next();
+    QCOMPARE(messages_->errors.size(), 1);
+    QVERIFY2(messages_->errors[0].startsWith("Não foi possível conectar ao banco QOR Desktop (servidor 127.0.0.1, "
+                                             "porta 1, caminho " + path + ").\nVerifique se o servidor Firebird "
+                                             "está em execução nesse endereço e se a porta está correta.\n\n"
+                                             "Detalhe do servidor: "),
+             qPrintable(messages_->errors[0]));
+
+    Fill(Page::tbsDesktop, path);
+    Next();
+    Fill(Page::tbsDesktopFoto, "/nao/existe/QOR_FOTOS.FDB");
+    Next();
+    QCOMPARE(window_->CurrentPage(), Page::tbsDesktopFoto);
+    QCOMPARE(messages_->errors.size(), 2);
+    QVERIFY2(messages_->errors[1].startsWith("Não foi possível conectar ao banco QOR Desktop Fotos (servidor "
+                                             "127.0.0.1, porta " + port + ", caminho /nao/existe/QOR_FOTOS.FDB).\n"
+                                             "Verifique se o caminho está correto e se o arquivo existe no "
+                                             "computador do servidor Firebird.\n\nDetalhe do servidor: "),
+             qPrintable(messages_->errors[1]));
+    QVERIFY(!messages_->errors[1].contains(password_));
+}
+
+void ViewPrincipalTest::the_municipality_list_drops_down_twelve_rows_and_scrolls() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    GoTo(Page::tbsConversao);
+    for (int i = 0; i < 30; ++i) Municipios()->addItem(QString("Município %1 - SP").arg(i), 100 + i);
+    Municipios()->showPopup();
+    QAbstractItemView* list = Municipios()->view();
+    QTRY_VERIFY(list->isVisible());
+    const int row = list->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    QCOMPARE(list->viewport()->height() / row, 12);
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    Municipios()->hidePopup();
 }
 
 void ViewPrincipalTest::converter_without_a_municipality_asks_for_one() {

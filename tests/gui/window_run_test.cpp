@@ -1,14 +1,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -78,25 +81,9 @@ RunDatabases::RunDatabases() {
 RunDatabases::~RunDatabases() = default;
 #endif
 
-}  // namespace
-
-// A whole conversion started from the window: the five pages filled as an
-// operator would, a municipality chosen, "Converter" pressed.
-class WindowRunTest : public QObject {
-    Q_OBJECT
-private slots:
-    void a_run_fills_the_log_list_in_order();
-};
-
-void WindowRunTest::a_run_fills_the_log_list_in_order() {
-    QTemporaryDir work;  // the run's record goes under the working folder
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    const RunDatabases databases;
-    test::MessageRecorder messages;
-    TViewPrincipal window;
-    const QString title = window.windowTitle();
-
+// The five pages filled as an operator would and the municipality chosen;
+// the index of the municipality in the list.
+int FillPagesAndChoose(TViewPrincipal& window, const RunDatabases& databases) {
     const char* fields[][4] = {
         {"edtBaseDektop", "edtDskpUserFB", "edtDskpSenhaFB", "edtDskpPortFB"},
         {"edtBaseFotos", "edtFtsUserFB", "edtFtsSenhaFB", "edtFtsPortFB"},
@@ -111,15 +98,58 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
             window.findChild<QLineEdit*>(fields[page][i])->setText(QString::fromStdString(params.Get(names[i]).value()));
         }
         window.findChild<QPushButton*>("btnProximo")->click();
-        QCOMPARE(window.CurrentPage(), static_cast<Page>(++page));
+        if (window.CurrentPage() != static_cast<Page>(++page)) return -1;
     }
-    QVERIFY(messages.errors.isEmpty());
-
     auto* municipios = window.findChild<QComboBox*>("dblkpcbbMunicipio");
     const int chosen = databases.Municipio().isEmpty() ? 0 : municipios->findText(databases.Municipio());
-    QVERIFY(chosen >= 0 && chosen < municipios->count());
+    if (chosen < 0 || chosen >= municipios->count()) return -1;
     municipios->setCurrentIndex(chosen);
     window.dblkpcbbMunicipioClick(chosen);
+    return chosen;
+}
+
+// A service that reports part of its progress and then waits for the test.
+std::promise<void> release_slow_service;
+
+class TSlowService : public TServiceBase {
+public:
+    explicit TSlowService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Lento") {}
+    std::string Converter() override {
+        ReportarProgresso(1234, 5000);
+        release_slow_service.get_future().wait();
+        ReportarProgresso(5000, 5000);
+        return "Lentos: 5000 - Registro(s) Convertido(s)!";
+    }
+};
+
+std::unique_ptr<TServiceBase> NewSlowService(TProviderConnection& AProvider) {
+    return std::make_unique<TSlowService>(AProvider);
+}
+
+}  // namespace
+
+// A whole conversion started from the window: the five pages filled as an
+// operator would, a municipality chosen, "Converter" pressed.
+class WindowRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void a_run_fills_the_log_list_in_order();
+    void a_long_service_shows_its_progress_and_converter_stays_disabled();
+};
+
+void WindowRunTest::a_run_fills_the_log_list_in_order() {
+    QTemporaryDir work;  // the run's record goes under the working folder
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const RunDatabases databases;
+    test::MessageRecorder messages;
+    TViewPrincipal window;
+    const QString title = window.windowTitle();
+
+    const int chosen = FillPagesAndChoose(window, databases);
+    QVERIFY(chosen >= 0);
+    QVERIFY(messages.errors.isEmpty());
+    auto* municipios = window.findChild<QComboBox*>("dblkpcbbMunicipio");
     window.findChild<QPushButton*>("btnConverter")->click();
     QCOMPARE(window.windowTitle(), title + " - " + municipios->itemText(chosen));
     // Nothing may change the municipality or the web connection under the run.
@@ -158,6 +188,59 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-concluida.png"));
+    QDir::setCurrent(previous);
+}
+
+void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabled() {
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const RunDatabases databases;
+    test::MessageRecorder messages;
+    // Should a check fail, the service is let go all the same, or the
+    // window would wait for it forever.
+    struct Release {
+        ~Release() {
+            try {
+                release_slow_service.set_value();
+            } catch (const std::future_error&) {
+            }
+        }
+    };
+    TViewPrincipal window;
+    const Release release;
+    window.SetServices({&NewSlowService});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(FillPagesAndChoose(window, databases) >= 0);
+    QVERIFY(messages.errors.isEmpty());
+
+    auto* converter = window.findChild<QPushButton*>("btnConverter");
+    auto* status = window.findChild<QLabel*>("lblAndamento");
+    auto* progress = window.findChild<QProgressBar*>("pbServico");
+    QVERIFY(status->isHidden() && progress->isHidden());
+    converter->click();
+    QVERIFY(!converter->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 60000);
+    QCOMPARE(progress->text(), "1.234 de 5.000 (24%)");
+    QCOMPARE(progress->value(), 246);
+    QVERIFY2(status->text().startsWith("Convertendo Teste Lento: 00:00:"), qPrintable(status->text()));
+    QVERIFY(!converter->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
+    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().endsWith("Convertendo: Teste Lento"));
+    // The clock moves on its own.
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Convertendo Teste Lento: 00:00:01"), 5000);
+    QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-em-andamento.png"));
+
+    release_slow_service.set_value();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.informations.isEmpty(), 60000);
+    QCOMPARE(messages.informations, QStringList{"Conversão finalizada com sucesso!"});
+    // The run has ended: the window offers nothing more but closing.
+    QVERIFY(!converter->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
+    QVERIFY(status->isHidden() && progress->isHidden());
+    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().contains(
+        "] - Lentos: 5000 - Registro(s) Convertido(s)!"));
     QDir::setCurrent(previous);
 }
 
