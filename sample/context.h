@@ -21,6 +21,13 @@ inline const db::DateTime kFirstRecord = db::DateTime::FromDate(2010, 3, 1);
 inline constexpr int kHomeMunicipality = 3506003;
 inline constexpr int kOtherMunicipalities[] = {3550308, 3529005, 3543402, 2611606, 2927408, 3106200, 9999999};
 
+// The partner entity with two persons flagged responsible (two places); a
+// contract is made on it.
+inline constexpr int kEntityWithTwoResponsibles = 3;
+
+// The registry office that some persons name without a link to the table.
+inline constexpr const char* kUnlinkedRegistryOffice = "Cartório de Registro Civil de Piratininga";
+
 struct Unit {
     int id;
     bool cras;

@@ -191,7 +191,7 @@ private:
             office_name = Text(ctx_.registry_office_names[k]);
             if (office <= 4) office_id = Int(ctx_.registry_offices[k]);
         } else if (office == 7) {
-            office_name = Text("Cartório de Registro Civil de Piratininga");  // not in the registry-office table
+            office_name = Text(kUnlinkedRegistryOffice);  // named without a link to the registry-office table
         }
         const std::string book = r.Digits(3, true), page = r.Digits(3, true), term = r.Digits(5, true);
         const int certificate_roll = static_cast<int>(r.Int(1, 10));
@@ -261,7 +261,7 @@ void EntityPersons(Context& ctx) {
             const std::size_t k = chosen.size();
             const db::Value flag = entity == 1   ? Null()
                                    : entity == 2 ? Text(k == 1 ? "S" : "N")
-                                   : entity == 3 ? Text("S")
+                                   : entity == kEntityWithTwoResponsibles ? Text("S")
                                                  : Flag(ctx.random, 0.4);
             writer.Add({Int(entity), Int(person), flag});
         }

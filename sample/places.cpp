@@ -177,6 +177,12 @@ void RegistryOffices(Context& ctx) {
         ctx.registry_offices.push_back(id);
         ctx.registry_office_names.push_back(name);
     }
+    // An office typed without a name, and one with neither municipality nor
+    // holder nor substitute under the name that persons give without a link
+    // (see Person in families.cpp): the two sources then name it alike.
+    // Persons never pick these two.
+    writer.Add({Int(++id), Text(""), Int(kHomeMunicipality), Text("Maria Aparecida Souza"), Null()});
+    writer.Add({Int(++id), Text(kUnlinkedRegistryOffice), Null(), Null(), Null()});
     writer.Flush();
 }
 

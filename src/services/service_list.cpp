@@ -1,8 +1,11 @@
 #include "services/service_list.h"
 
 #include "services/bairro.h"
+#include "services/cartorio.h"
+#include "services/contrato.h"
 #include "services/distrito.h"
 #include "services/domicilio.h"
+#include "services/locais.h"
 #include "services/logradouro.h"
 #include "services/pessoa.h"
 #include "services/pessoas_foto.h"
@@ -27,8 +30,9 @@ std::unique_ptr<TServiceBase> Make(TProviderConnection& AProvider) {
 //   Agendamento, RMA, Fluxo.Pessoa, Fluxo.Usuario.
 const std::vector<TServiceFactory>& ServiceList() {
     static const std::vector<TServiceFactory> list = {
-        &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>, &Make<TPessoa>,
-        &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
+        &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>,
+        &Make<TLocais>, &Make<TContrato>, &Make<TCartorio>,
+        &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
     };
     return list;
 }

@@ -127,6 +127,17 @@ TEST(SampleMunicipality, FillsEveryTableWithTheKindsTheConversionTellsApart) {
         {".docx attachments", "select count(*) from documento_anexo where extensao = '.docx'"},
         {"visits' attachments", "select count(*) from documento_anexo where id_atendimento > 1000000"},
         {"persons without nationality", "select count(*) from pessoa where id_nacionalidade is null"},
+        {"an invoice number past 2,147,483,647",
+         "select count(*) from itens where nota_fiscal similar to '[0-9]+' and (char_length(nota_fiscal) > 10 or "
+         "(char_length(nota_fiscal) = 10 and nota_fiscal > '2147483647'))"},
+        {"a contract on an entity with two responsible persons",
+         "select count(*) from contrato con where (select count(*) from entidade_pessoa epe where "
+         "epe.id_entidade = con.id_entidade and epe.flag_responsavel = 'S') = 2"},
+        {"a registry office without a name", "select count(*) from cartorio where cartorio = ''"},
+        {"a registry office without municipality, holder or substitute that persons also name unlinked",
+         "select count(*) from cartorio car where car.cd_municipio is null and car.titular is null and "
+         "car.substituto is null and exists (select 1 from pessoa pes where pes.id_cartorio is null and "
+         "pes.nome_cartorio = car.cartorio)"},
     };
     for (const auto& [what, sql] : kinds) EXPECT_GT(Count(*desktop, sql), 0) << what;
     // JPEG, PDF and .docx (zip) contents.

@@ -1,0 +1,54 @@
+#include "services/cartorio.h"
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/insert_builder.h"
+#include "services/count_message.h"
+
+namespace qor {
+namespace {
+
+// The holder, or the substitute where there is none; persons' unlinked
+// office names come without municipality or holder.
+constexpr const char* kCartorios =
+    R"(select distinct cartorio, cd_municipio, titular from (select car.cartorio, car.cd_municipio, coalesce(car.titular, car.substituto) as titular from cartorio car union all select pes.nome_cartorio, cast(null as integer) as cd_municipio, cast(null as varchar(1)) as titular from pessoa pes where pes.id_cartorio is null) as cartorios)";
+
+}  // namespace
+
+TCartorio::TCartorio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Cartorio") {}
+
+std::string TCartorio::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    TQuery& cartorios = desktop->OpenQuery(kCartorios);
+    if (cartorios.IsEmpty()) return MensagemConvertidos("Cartórios", 0);
+
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    auto insert = web->NewBatchQuery("");
+    GerarInsert(*insert, "qor_cartorios", true);
+
+    const TField cartorio = cartorios.FieldByName("cartorio"), cd_municipio = cartorios.FieldByName("cd_municipio"),
+                 titular = cartorios.FieldByName("titular");
+    TParam p_mun = insert->ParamByName("id_mun_car"), p_nome = insert->ParamByName("cartorio_car"),
+           p_titular = insert->ParamByName("titular_car");
+
+    const std::size_t total = cartorios.RecordCount();
+    std::size_t lidos = 0;
+    for (cartorios.First(); !cartorios.Eof(); cartorios.Next()) {
+        ReportarProgresso(++lidos, total);
+        const std::string nome = cartorio.AsString();
+        if (nome.empty()) continue;
+        const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
+        p_mun.SetAsInteger(i, cd_municipio.IsNull() ? FProvider.Municipio() : cd_municipio.AsLargeInt());
+        p_nome.SetAsString(i, nome);
+        p_titular.SetAsString(i, titular.AsString());
+    }
+
+    if (!TDataSetUtils::ExecutarArrayDML(*insert, "")) return "";
+    return MensagemConvertidos("Cartórios", insert->RowsAffected());
+}
+
+std::vector<TWebTarget> TCartorio::WebTargets() const {
+    return {{"qor_cartorios", {"id_mun_car", "cartorio_car", "titular_car"}}};
+}
+
+}  // namespace qor
