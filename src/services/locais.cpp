@@ -13,6 +13,14 @@
 namespace qor {
 namespace {
 
+// One row per entity and responsible person: an entity without one gives a
+// row with id_pessoa NULL, one with two gives two rows and so two places.
+constexpr const char* kEntidades = R"(  select ent.id_entidade, ent.nome, ent.fone, ent.flag_exclusivo, epes.id_pessoa
+  from entidade ent
+  left join entidade_pessoa epes on
+  epes.id_entidade = ent.id_entidade and
+  epes.flag_responsavel = 'S')";
+
 // Only entities with a street text get an address; the neighbourhood is
 // linked by the description of the desktop neighbourhood.
 constexpr const char* kEnderecos = R"(  select ent.id_entidade, ent.cd_municipio, ent.endereco, ent.complemento, cast(null as varchar(1)) as bairro,

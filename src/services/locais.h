@@ -12,16 +12,6 @@ public:
 
     std::string Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
-
-    // The source rows: one per (entity, responsible person), id_pessoa NULL
-    // for an entity without one. A place's id_loc is the position of its row
-    // in this statement's result, so a later step that re-reads it in the
-    // same run finds the responsible person of each place.
-    static constexpr const char* kEntidades = R"(  select ent.id_entidade, ent.nome, ent.fone, ent.flag_exclusivo, epes.id_pessoa
-  from entidade ent
-  left join entidade_pessoa epes on
-  epes.id_entidade = ent.id_entidade and
-  epes.flag_responsavel = 'S')";
 };
 
 }  // namespace qor
