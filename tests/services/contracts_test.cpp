@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/carriers.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
 #include "services/locais.h"
@@ -25,11 +26,7 @@ protected:
         test::Attach(provider_.ConDesktop, *desktop_);
         test::Attach(provider_.ConWeb, *web_);
         provider_.SetMunicipio(kMunicipio);
-        // The carriers these services read and write, as the preparation adds them.
-        Web({"alter table qor_locais add id_cnv integer",
-             "alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, "
-             "add id_dskp integer, add dskp_observacao vc200, add dskp_flg_responsavel ch1, "
-             "add dskp_id_parentesco integer, add dskp_id_familia integer"});
+        AddCarriers(provider_.ConWeb);
     }
 
     void Desktop(std::initializer_list<std::string> statements) {
