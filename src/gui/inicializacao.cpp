@@ -282,11 +282,21 @@ bool TInicializacao::AtualizarExecutavel() {
             }
             wait.SetSubTitle("Instalando a versão " + QString::fromStdString(FVersaoAnunciada));
             DescompactarArquivo(download);
-        } catch (const std::exception& e) {
+        } catch (const TUpdateError& e) {
             Log("A atualização do conversor não foi instalada. " + QString::fromUtf8(e.what()) +
                     " URL: " + QString::fromStdString(url),
                 e);
             throw;
+        } catch (const std::exception& e) {
+            // A folder or file the system would not make: the library's text
+            // goes to the log only.
+            const TUpdateError shown(
+                "Não foi possível gravar os arquivos da nova versão na pasta do programa; a versão atual foi mantida.",
+                e.what());
+            Log("A atualização do conversor não foi instalada. " + QString::fromUtf8(shown.what()) +
+                    " URL: " + QString::fromStdString(url),
+                shown);
+            throw shown;
         }
     });
 }

@@ -312,6 +312,9 @@ void SelfUpdateTest::a_failed_download_or_archive_replaces_nothing_data() {
     QTest::newRow("other version than announced")
         << test::Answer{200, test::MakeZip({{ProductFileName(), Program("1.0.3.14")}})}
         << "é da versão 1.0.3.14, mas o serviço anunciou a versão 1.0.3.13";
+    QTest::newRow("a file and a folder of one name")
+        << test::Answer{200, test::MakeZip({{ProductFileName(), Program("1.0.3.13")}, {"dados", "x"}, {"dados/b", "y"}})}
+        << "Não foi possível gravar os arquivos da nova versão na pasta do programa";
     QTest::newRow("folder in the way of a file")
         << test::Answer{200, test::MakeZip({{ProductFileName(), Program("1.0.3.13")}, {"lib", "x"}})}
         << "está no lugar de um arquivo";
