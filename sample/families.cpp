@@ -271,9 +271,20 @@ void EntityPersons(Context& ctx) {
 
 void ProfilePhotos(Context& ctx) {
     TableWriter writer(ctx.fotos, ctx.random, "fotos", {"id_pessoa", "foto1"}, {"id_pessoa"});
-    for (int person : ctx.persons)
+    int without_photo = 0;
+    for (int person : ctx.persons) {
         if (ctx.random.Chance(0.15)) writer.Add({Int(person), Bytes(JpegPhoto(ctx.random))});
+        else if (without_photo == 0) without_photo = person;
+    }
     writer.Flush();
+    // A photo row whose picture was cleared, and the photo of a person the
+    // desktop no longer holds. Their own random source leaves the rest of
+    // the sample as it was.
+    Random own(static_cast<std::uint64_t>(ctx.persons.size()));
+    TableWriter traps(ctx.fotos, own, "fotos", {"id_pessoa", "foto1"}, {"id_pessoa", "foto1"});
+    traps.Add({Int(without_photo), Null()});
+    traps.Add({Int(ctx.persons.back() + 1000), Bytes(JpegPhoto(own))});
+    traps.Flush();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // qor-sample: creates the five databases of a conversion on the Firebird
 // server named by the QOR_FB_* variables (scripts/lib/fb-env.sh) and fills
-// the desktop and photos databases with a synthetic municipality.
+// the desktop and photos databases with a synthetic municipality; the file
+// server gets other products' folders, as a shared one has.
 //
 //   qor-sample --size small|large|<persons> [--seed N] [--dir DIR] [--name NAME]
 //              [--config FILE] [--counts]
@@ -23,6 +24,7 @@
 #include "db/error.h"
 #include "db/server_env.h"
 #include "db/statement.h"
+#include "fileserver.h"
 #include "municipality.h"
 
 namespace {
@@ -112,6 +114,9 @@ int Run(const std::string& size_name, std::uint64_t seed, const fs::path& dir, s
     desktop.Open();
     fotos.Open();
     qor::sample::GenerateMunicipality(desktop, fotos, qor::sample::SampleSize(persons), seed);
+    db::Connection fileserver("fileserver", Params(databases[3].second, false));
+    fileserver.Open();
+    qor::sample::GenerateFileServer(fileserver);
     std::cout << fmt::format("Filled desktop and photos in {:.1f} s\n", Seconds(filling));
     std::cout << fmt::format("Sample \"{}\": {} persons, seed {}, built in {:.1f} s\n", name, persons, seed,
                              Seconds(started));

@@ -52,6 +52,8 @@ void GenerateProfessionals(Context& ctx) {
         db::Value council = Null();
         if (role.council) council = Text(fmt::format(fmt::runtime(role.council), ctx.random.Digits(5, true)));
         else if (ctx.random.Chance(0.3)) council = Text(ctx.random.Chance(0.5) ? "" : ctx.random.Digits("Matrícula ", 4));
+        // A text naming two councils: the later council of the web list wins.
+        if (n == 2) council = Text("OAB/SP 12345 e CRESS 6789");
         professionals.Add({Int(id), Text(name), Date(ctx.random.Day(db::DateTime::FromDate(1960, 1, 1),
                                                                     db::DateTime::FromDate(1998, 12, 31))),
                            Text(female ? "F" : "M"), ctx.Maybe(Int(kHomeMunicipality), 0.2),

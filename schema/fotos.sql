@@ -6,7 +6,7 @@ create table anexos (
   anexo blob sub_type binary
 );
 
--- foto1 may be NULL: the conversion then stores an empty file.
+-- foto1 may be NULL (a cleared photo): the conversion skips it.
 create table fotos (
   id_pessoa integer not null primary key,
   foto1 blob sub_type binary

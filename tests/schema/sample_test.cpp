@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "db/connection.h"
 #include "support/rows.h"
@@ -40,6 +41,7 @@ public:
     std::string File(const char* kind) const { return dir_ + "/" + name_ + "-" + kind + ".fdb"; }
     std::unique_ptr<db::Connection> Desktop() const { return Open("desktop", false, true); }
     std::unique_ptr<db::Connection> Fotos() const { return Open("fotos", true, false); }
+    std::unique_ptr<db::Connection> FileServer() const { return Open("fileserver", true, true); }
 
 private:
     std::unique_ptr<db::Connection> Open(const char* kind, bool as_sysdba, bool utf8) const {
@@ -148,6 +150,32 @@ TEST(SampleMunicipality, FillsEveryTableWithTheKindsTheConversionTellsApart) {
         EXPECT_TRUE(found) << start;
     }
     EXPECT_LT(Count(*desktop, "select max(id_atendimento) from atendimento"), 1000000);
+}
+
+// Traps of the photos and professionals services.
+TEST(SampleMunicipality, HoldsThePhotoCouncilAndFolderTraps) {
+    Sample sample("traps", 60, 3);
+    auto desktop = sample.Desktop();
+    auto fotos = sample.Fotos();
+    std::set<std::string> persons;
+    for (const auto& row : test::Rows(*desktop, "select id_pessoa from pessoa")) persons.insert(row[0]);
+    std::size_t without_person = 0, cleared = 0;
+    for (const auto& row : test::Rows(*fotos, "select id_pessoa, iif(foto1 is null, 1, 0) from fotos")) {
+        without_person += persons.count(row[0]) == 0;
+        cleared += row[1] == "1";
+    }
+    EXPECT_GT(without_person, 0u) << "a photo of a person the desktop does not hold";
+    EXPECT_GT(cleared, 0u) << "a cleared (NULL) photo";
+    EXPECT_EQ(Count(*desktop, "select count(*) from profissionais "
+                              "where lower(cress) containing 'oab' and lower(cress) containing 'cress'"),
+              1);
+    // The next registration's folder is not numbered like the registration.
+    auto fileserver = sample.FileServer();
+    fileserver->ExecSQL("insert into gr_cadastro (origem_cad, tabela_cad, sistema_cad, excluido_cad) "
+                        "values ('1', 'QOR_PESSOAS', 'QOR', 'N')");
+    EXPECT_EQ(Count(*fileserver, "select count(*) from gr_pastas pas join gr_cadastro cad on "
+                                 "cad.cod_cad = pas.cod_cad_pas where cad.origem_cad = '1' and pas.cod_pas <> cad.cod_cad"),
+              1);
 }
 
 TEST(SampleMunicipality, SameSeedSameDataOtherSeedOtherData) {
