@@ -57,6 +57,7 @@ TMasterDetailLink::TMasterDetailLink(TQuery& AQryMaster, TQuery& AQryDetail, con
         const std::size_t detail_column = FDetail.FieldIndex(detail_fields[i]);
         FKeys.push_back({FMaster.FieldIndex(master_fields[i]), detail_column, ColumnKind(FDetail, detail_column)});
     }
+    FDetailGeneration = FDetail.Generation();
     FIndex.Build(FDetail.StoredRowCount(), [this](std::size_t row, std::string& key) { return DetailKey(row, key); });
     FScrollHook = FMaster.OnScroll([this] { Follow(); });
     Follow();
@@ -111,7 +112,7 @@ bool TMasterDetailLink::DetailKey(std::size_t row, std::string& key) const {
 }
 
 void TMasterDetailLink::Follow() {
-    if (!FDetail.Active() || FDetail.StoredRowCount() != FIndex.RowCount())
+    if (!FDetail.Active() || FDetail.Generation() != FDetailGeneration)
         throw db::UsageError("Ligação mestre-detalhe: a consulta de detalhe foi fechada ou reaberta depois de ligada",
                              FDetail.SQL());
     std::vector<std::size_t> shown;

@@ -49,6 +49,7 @@ private:
     TQuery& FDetail;
     std::vector<KeyField> FKeys;
     TKeyIndex FIndex;  // detail key -> stored detail rows
+    std::uint64_t FDetailGeneration = 0;  // the detail's rows the index describes
     std::uint32_t FLastGroup = TKeyIndex::kNone;
     std::string FKeyBuffer;
     std::size_t FScrollHook = 0;

@@ -12,7 +12,7 @@ namespace qor {
 
 using db::UsageError;
 
-const Value& TField::GetValue() const { return query_->CurrentValue(column_); }
+const Value& TField::GetValue() const { return query_->ReadValue(column_); }
 void TField::SetValue(Value value) const { query_->CurrentValue(column_) = std::move(value); }
 Value TField::TakeValue() const { return std::exchange(query_->CurrentValue(column_), Value{}); }
 const std::string& TField::Name() const { return query_->FieldName(column_); }
@@ -67,10 +67,12 @@ void TQuery::Open() {
     for (std::size_t i = 0; i < columns_.size(); ++i) column_index_.emplace(columns_[i], i);
     rows_ = std::move(rs.rows);
     active_ = true;
+    ++generation_;
     First();
 }
 
 void TQuery::Close() {
+    if (active_ || !rows_.empty()) ++generation_;
     active_ = false;
     columns_.clear();
     column_index_.clear();
@@ -87,6 +89,11 @@ std::uint64_t TQuery::ExecSQL() {
 }
 
 void TQuery::SetArraySize(std::size_t size) {
+    // Rows dropped by shrinking are gone: growing again gives NULL rows.
+    if (size < array_size_)
+        for (auto& values : param_values_)
+            for (std::size_t row = size; row < values.size(); ++row) values[row] = Value{};
+    if (size < row_help_.size()) row_help_.resize(size);
     array_size_ = size;
     for (auto& values : param_values_) values.resize(std::max<std::size_t>(size, 1));
 }
@@ -96,6 +103,58 @@ std::uint64_t TQuery::ExecuteBatch() {
     if (array_size_ == 0) return 0;
     rows_affected_ = db::ExecuteBatch(*connection_, statement_, param_values_, array_size_);
     return rows_affected_;
+}
+
+void TQuery::SetRowHelp(std::size_t row, std::string help) {
+    if (row >= array_size_)
+        throw UsageError(fmt::format("row help: row {} is outside the batch of {} rows", row, array_size_));
+    if (row >= row_help_.size()) row_help_.resize(row + 1);
+    row_help_[row] = std::move(help);
+}
+
+const std::string& TQuery::RowHelp(std::size_t row) const {
+    static const std::string none;
+    return row < row_help_.size() ? row_help_[row] : none;
+}
+
+std::optional<TQuery::FailedRow> TQuery::FindFailingRow(std::size_t first, std::size_t count) {
+    static const std::string kSavepoint = "QOR_FIND_FAILING_ROW";
+    const bool own_transaction = !connection_->InTransaction();
+    if (own_transaction)
+        connection_->StartTransaction();
+    else
+        connection_->ExecSQL("SAVEPOINT " + kSavepoint);
+    auto undo = [&] {
+        if (own_transaction) {
+            connection_->Rollback();
+        } else {
+            connection_->ExecSQL("ROLLBACK TO SAVEPOINT " + kSavepoint);
+            connection_->ExecSQL("RELEASE SAVEPOINT " + kSavepoint);
+        }
+    };
+    std::optional<FailedRow> failed;
+    try {
+        // Without a transaction of the caller's, the rows before the failing
+        // ones were undone with the failed batch: they go first again.
+        if (own_transaction && first > 0) db::ExecuteBatch(*connection_, statement_, param_values_, first);
+        for (std::size_t row = first; row < first + count && row < array_size_ && !failed; ++row) {
+            try {
+                db::ExecuteBatch(*connection_, statement_, param_values_, 1, row);
+            } catch (const db::UsageError&) {
+                throw;
+            } catch (const db::Error& e) {
+                failed = FailedRow{row, e.what()};
+            }
+        }
+    } catch (...) {
+        try {
+            undo();
+        } catch (...) {
+        }
+        throw;
+    }
+    undo();
+    return failed;
 }
 
 std::vector<Value> TQuery::SingleValues() const {
@@ -127,7 +186,7 @@ void TQuery::Last() { MoveTo(RecordCount() == 0 ? 0 : RecordCount() - 1); }
 void TQuery::Next() {
     if (eof_) return;
     if (position_ + 1 >= RecordCount()) {
-        eof_ = true;  // stays on the last row, as the product's datasets do
+        eof_ = true;  // past the last row: reads give NULL, the position stays
         return;
     }
     ++position_;
@@ -139,6 +198,7 @@ void TQuery::Prior() {
     if (RecordCount() == 0) return;
     if (position_ == 0) {
         bof_ = true;
+        eof_ = false;
         return;
     }
     --position_;
@@ -156,8 +216,14 @@ std::size_t TQuery::FieldIndex(const std::string& name) const {
     return it->second;
 }
 
+const Value& TQuery::ReadValue(std::size_t column) const {
+    static const Value null;
+    if (!HasCurrentRow()) return null;  // a lookup that finds no row reads as NULL
+    return rows_[CurrentStoredRow()][column];
+}
+
 Value& TQuery::CurrentValue(std::size_t column) {
-    if (RecordCount() == 0) throw UsageError("The query has no current row", sql_);
+    if (!HasCurrentRow()) throw UsageError("The query has no current row", sql_);
     return rows_[CurrentStoredRow()][column];
 }
 

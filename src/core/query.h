@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     bool AsBoolean() const { return GetValue().AsBoolean(); }
     const std::string& AsBytes() const { return GetValue().RawBytes(); }
 
-    // Edits the current row in memory.
+    // Edits the current row in memory; raises when there is no current row
+    // (an empty or exhausted row set), where reads give NULL.
     // (The field is a handle: editing changes the row, not the handle.)
     void SetValue(Value value) const;
     void SetAsInteger(std::int64_t v) const { SetValue(Value::Int(v)); }
@@ -115,6 +117,8 @@ public:
     void Open(const std::string& sql);
     void Close();
     bool Active() const { return active_; }
+    // Changes whenever the rows are read anew or dropped (open, close).
+    std::uint64_t Generation() const { return generation_; }
 
     // Runs the statement once with the parameters' single values.
     std::uint64_t ExecSQL();
@@ -123,8 +127,20 @@ public:
     std::size_t ArraySize() const { return array_size_; }
     void SetArraySize(std::size_t size);
     // Runs the statement once per batch row, in row order; stores and
-    // returns the rows affected. An empty batch sends nothing.
+    // returns the rows affected. An empty batch sends nothing and reports 0.
+    // A failing packed block raises db::BatchError naming its rows.
     std::uint64_t ExecuteBatch();
+    // A text that identifies batch row `row` in errors ("desktop unit 17").
+    void SetRowHelp(std::size_t row, std::string help);
+    const std::string& RowHelp(std::size_t row) const;
+    // Replays rows [first, first + count) one at a time, under a savepoint
+    // (or in a transaction of its own that is rolled back), and returns the
+    // first that fails with the server's message; nothing stays written.
+    struct FailedRow {
+        std::size_t row;
+        std::string message;
+    };
+    std::optional<FailedRow> FindFailingRow(std::size_t first, std::size_t count);
     std::uint64_t RowsAffected() const { return rows_affected_; }
 
     // Edits stay in memory (the product's "cached updates"); kept as a flag.
@@ -170,7 +186,9 @@ private:
     friend class TField;
     friend class TParam;
 
+    const Value& ReadValue(std::size_t column) const;
     Value& CurrentValue(std::size_t column);
+    bool HasCurrentRow() const { return !eof_; }
     void Moved();
     std::vector<Value> SingleValues() const;
 
@@ -180,11 +198,13 @@ private:
     using NameIndex = std::unordered_map<std::string, std::size_t, db::detail::NoCaseHash, db::detail::NoCaseEqual>;
     NameIndex param_index_;
     std::vector<std::vector<Value>> param_values_;               // [param][batch row]
+    std::vector<std::string> row_help_;                          // [batch row], only as far as set
     std::size_t array_size_ = 0;
     std::uint64_t rows_affected_ = 0;
     bool cached_updates_ = false;
 
     bool active_ = false;
+    std::uint64_t generation_ = 0;
     std::vector<std::string> columns_;
     NameIndex column_index_;  // first column of a name wins
     std::vector<std::vector<Value>> rows_;

@@ -105,7 +105,12 @@ void Connection::Rollback() {
     if (!transaction_) throw UsageError("No transaction is active on the " + role_ + " connection");
     Firebird::ITransaction* tra = transaction_;
     transaction_ = nullptr;
-    detail::Call("rollback", [&](Firebird::ThrowStatusWrapper* st) { tra->rollback(st); });
+    try {
+        detail::Call("rollback", [&](Firebird::ThrowStatusWrapper* st) { tra->rollback(st); });
+    } catch (...) {
+        tra->release();  // a handle the server could not roll back is still ours to free
+        throw;
+    }
 }
 
 std::uint64_t Connection::ExecSQL(const std::string& sql) {

@@ -172,75 +172,99 @@ std::uint64_t Execute(Connection& connection, const ParsedStatement& statement,
 }
 
 std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statement,
-                           const std::vector<std::vector<Value>>& columns, std::size_t rows) {
+                           const std::vector<std::vector<Value>>& columns, std::size_t rows,
+                           std::size_t first_row) {
     CheckParamCount(statement, columns.size());
     if (rows == 0) return 0;
     for (const auto& c : columns)
-        if (c.size() < rows) throw UsageError("batch column holds fewer values than the batch has rows");
+        if (c.size() < first_row + rows) throw UsageError("batch column holds fewer values than the batch has rows");
 
     Firebird::IAttachment* att = connection.Attachment();
     const bool utf8 = connection.IsUtf8();
     std::vector<ParamType> by_name;
-    for (const auto& c : columns) by_name.push_back(detail::InferType(c.data(), rows));
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        try {
+            by_name.push_back(detail::InferType(columns[k].data() + first_row, rows));
+        } catch (const UsageError& e) {
+            throw UsageError(fmt::format("Parameter '{}': {}", statement.names[k], e.what()), statement.Positional());
+        }
+    }
+    // The rows being executed, for the error of a refused row or block.
+    std::size_t running_first = 0, running_count = 0;
+    auto running = [&](std::size_t first, std::size_t count) {
+        running_first = first;
+        running_count = count;
+    };
 
     detail::Work work(att, connection.ActiveTransaction());
     Firebird::ITransaction* tra = work.Transaction();
     std::uint64_t affected = 0;
 
-    if (rows == 1 || !CanPack(statement)) {
-        const std::string sql = statement.Positional();
-        detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) {
-            StatementPtr stmt = Prepare(st, connection, tra, sql);
-            std::unique_ptr<InputMessage> in;
-            if (!statement.refs.empty())
-                in = std::make_unique<InputMessage>(st, TypesOfOccurrences(statement, by_name), utf8);
-            for (std::size_t r = 0; r < rows; ++r) {
-                for (std::size_t i = 0; i < statement.refs.size(); ++i)
-                    in->Set(st, static_cast<unsigned>(i), columns[static_cast<std::size_t>(statement.refs[i])][r],
-                            att, tra);
-                stmt->execute(st, tra, in ? in->Metadata() : nullptr, in ? in->Buffer() : nullptr, nullptr,
-                              nullptr);
-                affected += stmt->getAffectedRecords(st);
-            }
-        });
-    } else {
-        // Blocks of per_block rows share one prepared statement; the tail prepares its own.
-        auto run_blocks = [&](StatementPtr stmt, std::size_t n, std::size_t first_row, std::size_t blocks) {
-            detail::Call(statement.Positional(), [&](Firebird::ThrowStatusWrapper* st) {
-                std::vector<ParamType> types;
-                for (std::size_t i = 0; i < n; ++i) types.insert(types.end(), by_name.begin(), by_name.end());
-                InputMessage in(st, types, utf8);
-                const std::size_t k_count = by_name.size();
-                for (std::size_t b = 0; b < blocks; ++b) {
-                    const std::size_t base = first_row + b * n;
-                    for (std::size_t i = 0; i < n; ++i)
-                        for (std::size_t k = 0; k < k_count; ++k)
-                            in.Set(st, static_cast<unsigned>(i * k_count + k), columns[k][base + i], att, tra);
-                    stmt->execute(st, tra, in.Metadata(), in.Buffer(), nullptr, nullptr);
+    try {
+        if (rows == 1 || !CanPack(statement)) {
+            const std::string sql = statement.Positional();
+            detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) {
+                StatementPtr stmt = Prepare(st, connection, tra, sql);
+                std::unique_ptr<InputMessage> in;
+                if (!statement.refs.empty())
+                    in = std::make_unique<InputMessage>(st, TypesOfOccurrences(statement, by_name), utf8);
+                for (std::size_t r = first_row; r < first_row + rows; ++r) {
+                    running(r, 1);
+                    for (std::size_t i = 0; i < statement.refs.size(); ++i)
+                        in->Set(st, static_cast<unsigned>(i), columns[static_cast<std::size_t>(statement.refs[i])][r],
+                                att, tra);
+                    stmt->execute(st, tra, in ? in->Metadata() : nullptr, in ? in->Buffer() : nullptr, nullptr,
+                                  nullptr);
                     affected += stmt->getAffectedRecords(st);
+                    running(0, 0);
                 }
             });
-        };
-        auto prepare_block = [&](std::size_t n) {
-            const std::string sql = BlockText(statement, by_name, n, utf8);
-            return detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) { return Prepare(st, connection, tra, sql); });
-        };
-        // A statement that takes several table contexts (updates, subqueries)
-        // fits fewer copies into one block: halve until it prepares.
-        std::size_t per_block = std::min(rows, RowsPerBlock(by_name));
-        StatementPtr full_block;
-        for (;;) {
-            try {
-                full_block = prepare_block(per_block);
-                break;
-            } catch (const Error& e) {
-                if (per_block == 1 || std::string(e.what()).find("Too many Contexts") == std::string::npos) throw;
-                per_block /= 2;
+        } else {
+            // Blocks of per_block rows share one prepared statement; the tail prepares its own.
+            auto run_blocks = [&](StatementPtr stmt, std::size_t n, std::size_t first, std::size_t blocks) {
+                detail::Call(statement.Positional(), [&](Firebird::ThrowStatusWrapper* st) {
+                    std::vector<ParamType> types;
+                    for (std::size_t i = 0; i < n; ++i) types.insert(types.end(), by_name.begin(), by_name.end());
+                    InputMessage in(st, types, utf8);
+                    const std::size_t k_count = by_name.size();
+                    for (std::size_t b = 0; b < blocks; ++b) {
+                        const std::size_t base = first + b * n;
+                        running(base, n);
+                        for (std::size_t i = 0; i < n; ++i)
+                            for (std::size_t k = 0; k < k_count; ++k)
+                                in.Set(st, static_cast<unsigned>(i * k_count + k), columns[k][base + i], att, tra);
+                        stmt->execute(st, tra, in.Metadata(), in.Buffer(), nullptr, nullptr);
+                        affected += stmt->getAffectedRecords(st);
+                        running(0, 0);
+                    }
+                });
+            };
+            auto prepare_block = [&](std::size_t n) {
+                const std::string sql = BlockText(statement, by_name, n, utf8);
+                return detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) { return Prepare(st, connection, tra, sql); });
+            };
+            // A statement that takes several table contexts (updates, subqueries)
+            // fits fewer copies into one block: halve until it prepares.
+            std::size_t per_block = std::min(rows, RowsPerBlock(by_name));
+            StatementPtr full_block;
+            for (;;) {
+                try {
+                    full_block = prepare_block(per_block);
+                    break;
+                } catch (const Error& e) {
+                    if (per_block == 1 || std::string(e.what()).find("Too many Contexts") == std::string::npos) throw;
+                    per_block /= 2;
+                }
             }
+            const std::size_t full = rows / per_block, tail = rows % per_block;
+            run_blocks(std::move(full_block), per_block, first_row, full);
+            if (tail) run_blocks(prepare_block(tail), tail, first_row + full * per_block, 1);
         }
-        const std::size_t full = rows / per_block, tail = rows % per_block;
-        run_blocks(std::move(full_block), per_block, 0, full);
-        if (tail) run_blocks(prepare_block(tail), tail, full * per_block, 1);
+    } catch (const UsageError&) {
+        throw;
+    } catch (const Error& e) {
+        if (running_count == 0) throw;
+        throw BatchError(e.what(), e.Sql(), running_first, running_count);
     }
     work.Done();
     return affected;

@@ -27,11 +27,15 @@ ResultSet Select(Connection& connection, const ParsedStatement& statement,
 std::uint64_t Execute(Connection& connection, const ParsedStatement& statement,
                       const std::vector<Value>& params);
 
-// Runs a statement once per row, rows in order; columns holds one vector of
-// `rows` values per distinct parameter name. Plain insert, update and delete
-// statements travel many rows per round trip, packed into one execute block.
-// Returns the rows affected in total.
+// Runs a statement once per row for rows [first_row, first_row + rows), in
+// order; columns holds one vector of values per distinct parameter name.
+// Plain insert, update and delete statements travel many rows per round trip,
+// packed into one execute block. Returns the rows affected in total. A server
+// error while rows are executed raises BatchError naming those rows; values
+// of kinds that cannot share one column (an integer and a blob, a boolean and
+// a number) raise a UsageError naming the parameter.
 std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statement,
-                           const std::vector<std::vector<Value>>& columns, std::size_t rows);
+                           const std::vector<std::vector<Value>>& columns, std::size_t rows,
+                           std::size_t first_row = 0);
 
 }  // namespace qor::db

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/dataset_factory.h"
 #include "db/error.h"
 #include "support/test_db.h"
@@ -45,6 +47,28 @@ TEST_F(Factory, OwnedQueriesDieWithTheFactoryUnownedOnesSurvive) {
     EXPECT_EQ(unowned->FieldByName("NOME").AsString(), "dois");
     unowned->Open("select count(*) as n from t");
     EXPECT_EQ(unowned->FieldByName("n").AsInteger(), 2);
+}
+
+TEST_F(Factory, ReadsWithoutACurrentRowGiveNullWritesRaise) {
+    auto factory = TDataSetFactory::GetInstance(conn_.get());
+    struct Case {
+        const char* what;
+        std::function<void(TQuery&)> walk;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](TQuery& q) { q.Open("select id, nome from t where id < 0"); }},
+        {"exhausted", [](TQuery& q) { for (q.Open("select id, nome from t"); !q.Eof(); q.Next()) {} }},
+        {"empty view", [](TQuery& q) { q.Open("select id, nome from t"); q.SetView({}); }},
+    };
+    for (const Case& c : cases) {
+        TQuery& q = factory->NewQuery();
+        c.walk(q);
+        EXPECT_TRUE(q.Eof()) << c.what;
+        EXPECT_TRUE(q.FieldByName("id").IsNull()) << c.what;
+        EXPECT_EQ(q.FieldByName("id").AsInteger(), 0) << c.what;
+        EXPECT_EQ(q.FieldByName("nome").AsString(), "") << c.what;
+        EXPECT_THROW(q.FieldByName("nome").SetAsString("x"), db::UsageError) << c.what;
+    }
 }
 
 TEST_F(Factory, OpenQueryOnNoRowsIsOpenAndAtItsEnd) {

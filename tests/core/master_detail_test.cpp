@@ -117,5 +117,11 @@ TEST_F(MasterDetail, MisusedLinksRaiseClearErrors) {
     EXPECT_THROW(master_->Next(), db::UsageError);  // the index no longer describes the rows
 }
 
+TEST_F(MasterDetail, ADetailReopenedWithAsManyRowsIsNoticed) {
+    auto link = TUtils::CreateMasterDetail(*master_, *detail_, "id", "id_m");
+    detail_->Open("select seq, id_m, ano, cod from detalhe order by seq desc");
+    EXPECT_THROW(master_->Next(), db::UsageError);
+}
+
 }  // namespace
 }  // namespace qor

@@ -79,6 +79,19 @@ TEST(Connection, RolledBackTransactionLeavesNothingAndAutocommitIsVisibleElsewhe
     EXPECT_EQ(rows[0][0].AsInteger(), 2);
 }
 
+TEST(Connection, AFailedRollbackRaisesAndLeavesNoTransactionBehind) {
+    TempDatabase db("conn-rollback");
+    auto victim = db.Connect();
+    auto admin = db.Connect();
+    victim->StartTransaction();
+    const auto id = Query(*victim, "select current_connection from rdb$database").rows[0][0].AsInt64();
+    admin->ExecSQL("delete from mon$attachments where mon$attachment_id = " + std::to_string(id));
+    EXPECT_THROW(victim->Rollback(), Error);
+    EXPECT_FALSE(victim->InTransaction());
+    victim->Close();  // the released handle is not touched again
+    EXPECT_FALSE(victim->IsOpen());
+}
+
 TEST(Connection, ServerErrorCarriesTheFullMessage) {
     TempDatabase db("conn-err");
     auto c = db.Connect();

@@ -22,15 +22,35 @@ constexpr std::int32_t kFirebirdDayZero = -15018;
 
 bool IsDateLike(Kind k) { return k == Kind::Date || k == Kind::Timestamp; }
 
-// The kind that holds both; Text when there is no narrower common kind.
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::Null: return "NULL";
+        case Kind::Int: return "integer";
+        case Kind::Decimal: return "decimal";
+        case Kind::Float: return "floating point";
+        case Kind::Text: return "text";
+        case Kind::Bytes: return "blob";
+        case Kind::Date: return "date";
+        case Kind::Time: return "time";
+        case Kind::Timestamp: return "date-time";
+        case Kind::Bool: return "boolean";
+    }
+    return "?";
+}
+
+// The kind that holds both. Numbers, dates and times travel in a text
+// column as their text, and text in a blob as its bytes; other mixes (an
+// integer in a blob, a boolean in a number) have no faithful common form.
 Kind Unify(Kind a, Kind b) {
     if (a == b || b == Kind::Null) return a;
     if (a == Kind::Null) return b;
     auto numeric = [](Kind k) { return k == Kind::Int || k == Kind::Decimal || k == Kind::Float; };
     if (numeric(a) && numeric(b)) return (a == Kind::Float || b == Kind::Float) ? Kind::Float : Kind::Decimal;
     if (IsDateLike(a) && IsDateLike(b)) return Kind::Timestamp;
-    if (a == Kind::Bytes || b == Kind::Bytes) return Kind::Bytes;
-    return Kind::Text;
+    const Kind other = a == Kind::Text ? b : b == Kind::Text ? a : Kind::Null;
+    if (other == Kind::Bytes) return Kind::Bytes;
+    if (other != Kind::Null && other != Kind::Bool) return Kind::Text;
+    throw UsageError(fmt::format("values of two kinds ({} and {}) in one batch column", KindName(a), KindName(b)));
 }
 
 // Text form used when a value travels in a text field.
