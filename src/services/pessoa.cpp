@@ -7,8 +7,10 @@
 
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
+#include "core/file_import.h"
 #include "core/identity.h"
 #include "core/insert_builder.h"
+#include "core/read_transaction.h"
 #include "core/utils.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
@@ -80,11 +82,20 @@ constexpr const char* kEnderecos = R"(  select fam.id_familia, fam.cd_municipio,
          prof.id_profissional
   from profissionais prof)";
 
+// Attachments of persons (and of families, which the families service files).
+constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo, ane.numero, ane.pagina,
+         ane.valor, ane.observacao, ane.flag_digital, ane.id_unidade, ane.id_atendimento, ane.extensao,
+         ane.id_encaminhamento
+  from documento_anexo ane
+  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
+  order by ane.id_anexo)";
+
 constexpr const char* kCartorios =
     "select car.id_car, car.id_mun_car, car.codigo_car, car.cartorio_car, car.titular_car from qor_cartorios car";
 constexpr const char* kMunicipios = "select mun.id_mun from qor_municipio mun";
 
 constexpr const char* kNomeConversao = "QOR_CONVERSAO";
+constexpr const char* kTabelaPastas = "QOR_PESSOAS";
 constexpr int kNacionalidadeBrasileira = 10;
 constexpr std::size_t kObservacaoCarregada = 200;
 
@@ -115,6 +126,7 @@ public:
           p_fonetico(ABatch.ParamByName("nome_fonetico_pes")),
           p_status(ABatch.ParamByName("status_pes")),
           p_codigo(ABatch.ParamByName("codigo_pes")),
+          p_pasta(ABatch.ParamByName("id_arq_pes")),
           p_id_dskp(ABatch.ParamByName("id_dskp")),
           p_id_pla(ABatch.ParamByName("id_pla")),
           p_dskp_prf(ABatch.ParamByName("dskp_prf")),
@@ -158,6 +170,8 @@ public:
         return i;
     }
 
+    void Pasta(std::size_t ALinha, std::int64_t APasta) { p_pasta.SetAsInteger(ALinha, APasta); }
+
     // The person that stands for the conversion: its professional carrier
     // is -1, the professional id that desktop statements give a record
     // without professional.
@@ -179,18 +193,14 @@ private:
     }
 
     TQuery& FBatch;
-    TParam p_id, p_tipo, p_estrangeiro, p_documento, p_nome, p_fonetico, p_status, p_codigo, p_id_dskp, p_id_pla,
+    TParam p_id, p_tipo, p_estrangeiro, p_documento, p_nome, p_fonetico, p_status, p_codigo, p_pasta, p_id_dskp, p_id_pla,
         p_dskp_prf, p_dt_cadastro, p_observacao, p_responsavel, p_parentesco, p_familia;
     TField f_id, f_nacionalidade, f_cpf, f_ativo, f_familia, f_tp_prf, f_cadastro, f_observacao, f_responsavel,
         f_parentesco;
 };
 
-// Executes the batches in order with error help naming each table; false at
-// the first that reports a shortfall.
-bool ExecutarEmOrdem(std::initializer_list<std::pair<TQuery*, const char*>> ABatches) {
-    for (const auto& [batch, tabela] : ABatches)
-        if (!TDataSetUtils::ExecutarArrayDML(*batch, fmt::format("Pessoas: gravando {}", tabela))) return false;
-    return true;
+bool Executar(TQuery& ABatch, const char* ATabela) {
+    return TDataSetUtils::ExecutarArrayDML(ABatch, fmt::format("Pessoas: gravando {}", ATabela));
 }
 
 }  // namespace
@@ -218,12 +228,16 @@ std::string TPessoa::Converter() {
     TQuery& enderecos = desktop->OpenQuery(kEnderecos);
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
 
+    TFileImport arquivos(FProvider);
+    TTransacaoLeitura leitura_anexos(FProvider.ConFotos);
+    TQuery& anexos = desktop->OpenQuery(kAnexos);
     TQuery& cartorios = web->OpenQuery(kCartorios);
     std::unordered_set<std::int64_t> municipios;
     for (TQuery& mun = web->OpenQuery(kMunicipios); !mun.Eof(); mun.Next())
         municipios.insert(mun.FieldByName("id_mun").AsLargeInt());
     auto link_enderecos = TUtils::CreateMasterDetail(pessoas, enderecos, "id_familia;id_profissional", "");
     auto link_cartorios = TUtils::CreateMasterDetail(pessoas, cartorios, "nome_cartorio", "cartorio_car");
+    auto link_anexos = TUtils::CreateMasterDetail(pessoas, anexos, "id_pessoa", "");
 
     TEscritorPessoa pessoa(*pessoa_insert, pessoas);
     TEscritorFisica fisica(*fisica_insert, pessoas, municipios);
@@ -247,7 +261,7 @@ std::string TPessoa::Converter() {
         const std::string nome_pessoa = nome.AsString();
         std::string texto_fonetico = fonetica->ObterTextoFonetico(nome_pessoa);
         fonetico.Escrever(id_pes, texto_fonetico);
-        pessoa.Escrever(id_pes, nome_pessoa, std::move(texto_fonetico));
+        const std::size_t linha = pessoa.Escrever(id_pes, nome_pessoa, std::move(texto_fonetico));
         if (!pessoa.Profissional()) convertidas.emplace(pessoa.IdDesktop(), id_pes);
 
         fisica.Escrever(id_pes);
@@ -256,26 +270,34 @@ std::string TPessoa::Converter() {
         certidao.Escrever(id_pes);
         conta.Escrever(id_pes);
         endereco.Escrever(id_pes);
+        // Attachments belong to desktop persons: a professional that shares
+        // a person's number never takes that person's documents.
+        if (!pessoa.Profissional() && !anexos.IsEmpty()) {
+            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(id_pes), kTabelaPastas);
+            pessoa.Pasta(linha, pasta);
+            arquivos.ImportarArquivos(pasta, anexos);
+        }
         ReportarProgresso(static_cast<std::size_t>(id_pes - 1), total);
     }
     link_enderecos.reset();
     link_cartorios.reset();
+    link_anexos.reset();
 
-    if (!TDataSetUtils::ExecutarArrayDML(*pessoa_insert, "Pessoas: gravando qor_pessoa")) return "";
-    if (!ExecutarEmOrdem({{fisica_insert.get(), "qor_pessoa_fisica"},
-                          {fonetico_insert.get(), "qor_pessoa_fonetico"},
-                          {renda_insert.get(), "qor_pessoa_renda"},
-                          {contato_insert.get(), "qor_pessoa_contato"},
-                          {endereco_insert.get(), "qor_endereco"},
-                          {pessoa_endereco_insert.get(), "qor_pessoa_endereco"},
-                          {certidao_insert.get(), "qor_pessoa_certidao"},
-                          {conta_insert.get(), "qor_pessoa_conta"}}))
-        return "";
+    // The persons first; their details only when every person was written,
+    // in this order, up to the first batch that falls short.
+    const bool completo = Executar(*pessoa_insert, "qor_pessoa") && Executar(*fisica_insert, "qor_pessoa_fisica") &&
+                          Executar(*fonetico_insert, "qor_pessoa_fonetico") &&
+                          Executar(*renda_insert, "qor_pessoa_renda") &&
+                          Executar(*contato_insert, "qor_pessoa_contato") && Executar(*endereco_insert, "qor_endereco") &&
+                          Executar(*pessoa_endereco_insert, "qor_pessoa_endereco") &&
+                          Executar(*certidao_insert, "qor_pessoa_certidao") && arquivos.Executar() &&
+                          Executar(*conta_insert, "qor_pessoa_conta");
+    if (!completo) return "";
 
     const std::uint64_t gravadas = pessoa_insert->RowsAffected();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_pessoa", "id_pes", static_cast<std::int64_t>(gravadas));
 
-    std::string mensagem = MensagemConvertidos("Pessoas", gravadas);
+    std::string mensagem = MensagemConvertidos("Pessoas", gravadas) + arquivos.AvisoSemConteudo();
     if (const std::size_t sem_responsavel = TResponsavelLocais::Vincular(FProvider, convertidas); sem_responsavel > 0)
         mensagem += fmt::format(" Locais sem o responsável entre as pessoas convertidas: {}", sem_responsavel);
     return mensagem;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -24,8 +26,12 @@ protected:
     void SetUp() override {
         desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "persons-desktop");
         web_ = NewSchemaDatabase(SchemaKind::Web, "persons-web");
+        fotos_ = NewSchemaDatabase(SchemaKind::Fotos, "persons-fotos");
+        fileserver_ = NewSchemaDatabase(SchemaKind::FileServer, "persons-fileserver");
         test::Attach(provider_.ConDesktop, *desktop_);
         test::Attach(provider_.ConWeb, *web_);
+        test::Attach(provider_.ConFotos, *fotos_);
+        test::Attach(provider_.ConFileServer, *fileserver_);
         provider_.SetMunicipio(kMunicipio);
         // The carriers the preparation adds before the first service.
         Web({"alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, "
@@ -58,7 +64,21 @@ protected:
         return rows.size() == 1 ? rows[0][0] : fmt::format("<{} rows>", rows.size());
     }
 
-    std::unique_ptr<test::TempDatabase> desktop_, web_;
+    // Desktop attachments AFirst to ALast of the person, each with a small
+    // content unless AWithContent is false.
+    void Attachments(int APerson, int AFirst, int ALast, bool AWithContent = true) {
+        const std::string loop = fmt::format("execute block as declare i integer = {}; begin while (i <= {}) do begin ",
+                                             AFirst, ALast);
+        Desktop({loop + fmt::format("insert into documento_anexo (id_anexo, id_pessoa, observacao) values "
+                                    "(:i, {}, 'Documento ' || :i); i = i + 1; end end",
+                                    APerson)});
+        if (AWithContent)
+            provider_.ConFotos.ExecSQL(loop + "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); "
+                                              "i = i + 1; end end");
+    }
+    Rows FileServer(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
+
+    std::unique_ptr<test::TempDatabase> desktop_, web_, fotos_, fileserver_;
     TProviderConnection provider_;
 };
 
@@ -343,6 +363,52 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
     EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
                   "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
               (Rows{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", ""}, {"5", ""}}));
+}
+
+// A person's attachments go into one folder of its own; a professional
+// with the same desktop number gets none of them.
+TEST_F(Persons, AttachmentsFiledInOneFolderPerPerson) {
+    Desktop({"insert into profissionais (id_profissional, nome) values (1, 'Profissional Um')"});
+    Person(1);
+    Person(2);
+    Person(3);
+    Attachments(1, 11, 13);
+    Attachments(3, 31, 31, /*AWithContent=*/false);
+    EXPECT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)! (1 anexo(s) sem conteúdo, não importado(s))");
+    const Rows folders = FileServer("select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
+                                    "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
+    ASSERT_EQ(folders.size(), 2u);
+    const Rows persons = Web("select id_pes, coalesce(id_arq_pes, 0) from qor_pessoa where id_dskp in (1, 3) "
+                             "and dskp_prf is null order by id_pes");
+    ASSERT_EQ(persons.size(), 2u);
+    EXPECT_EQ(folders[0], (std::vector<std::string>{persons[0][0], "QOR_PESSOAS", persons[0][1]}));
+    EXPECT_EQ(folders[1], (std::vector<std::string>{persons[1][0], "QOR_PESSOAS", persons[1][1]}));
+    EXPECT_EQ(FileServer("select nome_arq, cod_pas_arq from gr_arquivos order by nome_arq"),
+              (Rows{{"Anexo_11", persons[0][1]}, {"Anexo_12", persons[0][1]}, {"Anexo_13", persons[0][1]}}));
+    EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arq_pes is not null"), (Rows{{"2"}}));
+}
+
+TEST_F(Persons, FourHundredAttachmentsAreAllFiled) {
+    // 100 persons with four attachments each: more than one batch of files.
+    Desktop({"execute block as declare i integer = 1; begin while (i <= 100) do begin "
+             "insert into pessoa (id_pessoa, nome) values (:i, 'Pessoa ' || :i); i = i + 1; end end",
+             "execute block as declare i integer = 1; begin while (i <= 400) do begin "
+             "insert into documento_anexo (id_anexo, id_pessoa) values (:i, (:i + 3) / 4); i = i + 1; end end"});
+    provider_.ConFotos.ExecSQL("execute block as declare i integer = 1; begin while (i <= 400) do begin "
+                               "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); i = i + 1; end end");
+    EXPECT_EQ(Run(), "Pessoas: 101 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(FileServer("select count(*) as files, count(distinct cod_pas_arq) as folders from gr_arquivos"),
+              (Rows{{"400", "100"}}));
+    // Each person's folder holds its own four files.
+    std::map<std::string, std::set<std::string>> by_folder;
+    for (const auto& row : FileServer("select cod_pas_arq, nome_arq from gr_arquivos")) by_folder[row[0]].insert(row[1]);
+    const Rows links = Web("select id_arq_pes, id_dskp from qor_pessoa where id_pes > 1 order by id_pes");
+    ASSERT_EQ(links.size(), 100u);
+    for (const auto& link : links) {
+        std::set<std::string> expected;
+        for (int k = 3; k >= 0; --k) expected.insert(fmt::format("Anexo_{}", 4 * std::stoi(link[1]) - k));
+        EXPECT_EQ(by_folder[link[0]], expected) << link[1];
+    }
 }
 
 }  // namespace
