@@ -1,7 +1,8 @@
 #pragma once
 // Password hashes for the users of the document-flow database: bcrypt in its
 // 60-character text form "$<version>$<cost>$<22 salt chars><31 hash chars>",
-// which the document-flow system verifies. Passwords are UTF-8.
+// which the document-flow system verifies. Passwords are UTF-8; as in every
+// bcrypt, only their first 72 bytes count.
 
 #include <string>
 #include <string_view>

@@ -101,14 +101,6 @@ QString Decimal(double value) { return QString::number(value, 'f', 1).replace('.
 
 QString MegaBytes(std::uint64_t bytes) { return Decimal(static_cast<double>(bytes) / (1 << 20)) + " MB"; }
 
-// "Baixando: 12,3 MB de 40,0 MB (30%)", or without the whole when it is unknown.
-QString ProgressText(std::uint64_t received, std::optional<std::uint64_t> total) {
-    if (!total) return "Baixando: " + MegaBytes(received);
-    return QString("Baixando: %1 de %2 (%3%)")
-        .arg(MegaBytes(received), MegaBytes(*total))
-        .arg(received * 100 / *total);
-}
-
 void RemoveFolder(const QString& folder) {
     std::error_code ignored;
     fs::remove_all(PathOf(folder), ignored);
@@ -124,6 +116,13 @@ bool DeleteWithRetries(const QString& file, int tries, std::chrono::milliseconds
         if (attempt >= tries) return false;
         std::this_thread::sleep_for(interval);
     }
+}
+
+QString DownloadProgressText(std::uint64_t received, std::optional<std::uint64_t> total) {
+    if (!total || *total == 0) return "Baixando: " + MegaBytes(received);
+    return QString("Baixando: %1 de %2 (%3%)")
+        .arg(MegaBytes(received), MegaBytes(*total))
+        .arg(received * 100 / *total);
 }
 
 QString ProductFileName() {
@@ -270,8 +269,8 @@ bool TInicializacao::AtualizarExecutavel() {
                     const auto now = std::chrono::steady_clock::now();
                     if (now - shown < kProgressInterval && (!total || received != *total)) return;
                     shown = now;
-                    wait.SetSubTitle(ProgressText(received, total));
-                    if (total) {
+                    wait.SetSubTitle(DownloadProgressText(received, total));
+                    if (total && *total > 0) {
                         wait.ProgressBar().SetMax(100).SetPosition(static_cast<int>(received * 100 / *total)).Show();
                     }
                 });

@@ -50,6 +50,10 @@ QString ProgramFolder(const QString& programFile);
 QString StagingFolder(const QString& programFile);
 QString ReplacedFolder(const QString& programFile);
 
+// What the update overlay says while it downloads: "Baixando: 12,3 MB de
+// 40,0 MB (30%)", or only what has arrived when the size is unknown.
+QString DownloadProgressText(std::uint64_t received, std::optional<std::uint64_t> total);
+
 // Deletes a file, trying again `tries` times `interval` apart while it
 // cannot be deleted (a file still held by another program); true once it is
 // gone.

@@ -41,6 +41,7 @@ private slots:
     void a_redirect_to_plain_http_is_refused();
     void an_unwritable_program_folder_starts_normally_without_downloading();
     void without_a_service_nothing_is_asked();
+    void the_overlay_shows_the_download_progress();
     void deleting_the_download_gives_up_after_its_tries();
 
 private:
@@ -449,6 +450,13 @@ void SelfUpdateTest::deleting_the_download_gives_up_after_its_tries() {
     QVERIFY(QDir(folder_->path()).mkpath("preso/dentro"));
     QVERIFY(!DeleteWithRetries(Path("preso"), 3, std::chrono::milliseconds(1)));
     QVERIFY(QFile::exists(Path("preso")));
+}
+
+void SelfUpdateTest::the_overlay_shows_the_download_progress() {
+    QCOMPARE(DownloadProgressText(0, 40u << 20), "Baixando: 0,0 MB de 40,0 MB (0%)");
+    QCOMPARE(DownloadProgressText(12'900'000, 40u << 20), "Baixando: 12,3 MB de 40,0 MB (30%)");
+    QCOMPARE(DownloadProgressText(40u << 20, 40u << 20), "Baixando: 40,0 MB de 40,0 MB (100%)");
+    QCOMPARE(DownloadProgressText(3u << 19, std::nullopt), "Baixando: 1,5 MB");
 }
 
 }  // namespace qor::gui
