@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "core/conversion_driver.h"
+#include "services/count_message.h"
+#include "services/service_list.h"
+#include "support/rows.h"
+#include "support/schema_db.h"
+#include "support/silent_run_log.h"
+
+namespace qor {
+namespace {
+
+std::int64_t Count(db::Connection& connection, const std::string& sql) {
+    return std::stoll(test::Rows(connection, sql).at(0).at(0));
+}
+
+// The run list up to dwellings over the small sample: the photos,
+// professionals and dwellings messages agree with the desktop's counts, and
+// every photo lies in the folder its person points at.
+TEST(PeopleRun, SmallSampleThroughDwellings) {
+    const std::string name = "people-run-" + std::to_string(::getpid());
+    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
+    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
+                                " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    TProviderConnection provider;
+    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
+        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
+        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
+        c.Open();
+    };
+    attach(provider.ConDesktop, "desktop", true);
+    attach(provider.ConFotos, "fotos", false);
+    attach(provider.ConWeb, "web", false);
+    attach(provider.ConFileServer, "fileserver", false);
+    attach(provider.ConPapyrant, "papyrant", false);
+    provider.OpenMunicipios();
+    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
+
+    db::Connection& desk = provider.ConDesktop;
+    std::set<std::string> persons;
+    for (const auto& row : test::Rows(desk, "select id_pessoa from pessoa")) persons.insert(row[0]);
+    std::int64_t photos = 0, cleared = 0, without_person = 0;
+    for (const auto& row : test::Rows(provider.ConFotos, "select id_pessoa, iif(foto1 is null, 1, 0) from fotos")) {
+        if (!persons.count(row[0])) ++without_person;
+        else if (row[1] == "1") ++cleared;
+        else ++photos;
+    }
+    const std::int64_t several_units = Count(
+        desk, "select count(*) from profissionais p where coalesce(p.cpf, p.cnpj) is not null and "
+              "trim(coalesce(p.cpf, p.cnpj)) <> '' and (select count(*) from profissional_unidade u where "
+              "u.id_profissional = p.id_profissional) > 1");
+    std::string professionals = MensagemConvertidos(
+        "Profissionais", 1 + Count(desk, "select count(*) from profissionais where coalesce(cpf, cnpj) is not null "
+                                         "and trim(coalesce(cpf, cnpj)) <> ''"));
+    if (several_units > 0)
+        professionals += " " + std::to_string(several_units) +
+                         " profissional(is) com mais de uma unidade: convertido só o vínculo com a unidade de menor "
+                         "código.";
+    ASSERT_GT(cleared, 0);
+    ASSERT_GT(without_person, 0);
+    const std::vector<std::string> expected{
+        MensagemConvertidos("Fotos de perfil", photos) + " (não convertidas: " + std::to_string(cleared) +
+            " foto(s) vazia(s), " + std::to_string(without_person) + " foto(s) sem pessoa)",
+        professionals,
+        MensagemConvertidos("Domicilios",
+                            Count(desk, "select count(*) from domicilio d where exists (select 1 from pessoa p "
+                                        "join familia f on f.id_familia = p.id_familia "
+                                        "where p.id_familia = d.id_familia)")),
+    };
+
+    std::vector<TServiceFactory> services;
+    for (TServiceFactory make : ServiceList()) {
+        services.push_back(make);
+        if (make(provider)->GetNome() == "Domicilio") break;
+    }
+    test::SilentRunLog log;
+    const auto records = std::filesystem::temp_directory_path() / name;
+    TConversionDriver driver(provider, log, services, records);
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    const TRunReport report = driver.Wait();
+    std::filesystem::remove_all(records);
+
+    EXPECT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
+    ASSERT_GE(report.servicos.size(), 3u);
+    std::vector<std::string> messages;
+    for (std::size_t i = report.servicos.size() - 3; i < report.servicos.size(); ++i)
+        messages.push_back(report.servicos[i].mensagem);
+    EXPECT_EQ(messages, expected);
+
+    // Each photo pointer names a photo file in the person's own folder.
+    std::set<std::string> photo_files;
+    for (const auto& row : test::Rows(provider.ConFileServer, "select cod_arq || '/' || cod_pas_arq from gr_arquivos "
+                                                              "where descricao_arq starting 'Perfil_P'"))
+        photo_files.insert(row[0]);
+    const auto pointers = test::Rows(provider.ConWeb, "select id_arqfoto_pes || '/' || id_arq_pes from qor_pessoa "
+                                                      "where id_arqfoto_pes is not null");
+    EXPECT_EQ(static_cast<std::int64_t>(pointers.size()), photos);
+    for (const auto& row : pointers) EXPECT_TRUE(photo_files.count(row[0])) << row[0];
+
+    provider.qryConMunicipio.Close();
+    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
+                              &provider.ConPapyrant}) {
+        const db::ConnectionParams params = c->Params();
+        c->Close();
+        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
+    }
+}
+
+}  // namespace
+}  // namespace qor
