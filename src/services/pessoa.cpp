@@ -1,6 +1,5 @@
 #include "services/pessoa.h"
 
-#include <ctime>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -99,12 +98,19 @@ constexpr const char* kTabelaPastas = "QOR_PESSOAS";
 constexpr int kNacionalidadeBrasileira = 10;
 constexpr std::size_t kObservacaoCarregada = 200;
 
-db::DateTime Hoje() {
-    const std::time_t agora = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&agora, &local);
-    return db::DateTime::FromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
+// Names the desktop record of the batch rows queued since the last call, so
+// that a refused row is reported with it.
+class TAjudaLinhas {
+public:
+    explicit TAjudaLinhas(TQuery& ABatch) : FBatch(ABatch) {}
+    void Marcar(const std::string& AAjuda) {
+        for (; FMarcadas < FBatch.ArraySize(); ++FMarcadas) FBatch.SetRowHelp(FMarcadas, AAjuda);
+    }
+
+private:
+    TQuery& FBatch;
+    std::size_t FMarcadas = 0;
+};
 
 std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
     auto insert = AFactory.NewBatchQuery("");
@@ -251,8 +257,12 @@ std::string TPessoa::Converter() {
     const TField nome = pessoas.FieldByName("nome");
 
     pessoa.EscreverPessoaConversao(1);
-    fisica.EscreverPessoaConversao(1, Hoje());
+    fisica.EscreverPessoaConversao(1, db::DateTime::Now());
 
+    // The batches that take desktop texts name the record of a refused row.
+    TAjudaLinhas ajudas[] = {TAjudaLinhas(*pessoa_insert), TAjudaLinhas(*fisica_insert), TAjudaLinhas(*contato_insert),
+                             TAjudaLinhas(*certidao_insert), TAjudaLinhas(*conta_insert)};
+    for (TAjudaLinhas& ajuda : ajudas) ajuda.Marcar("conversion person");
     const std::size_t total = pessoas.RecordCount();
     TPessoasConvertidas convertidas;
     convertidas.reserve(total);
@@ -277,6 +287,9 @@ std::string TPessoa::Converter() {
             pessoa.Pasta(linha, pasta);
             arquivos.ImportarArquivos(pasta, anexos);
         }
+        const std::string ajuda =
+            fmt::format("{} {}", pessoa.Profissional() ? "desktop professional" : "desktop person", pessoa.IdDesktop());
+        for (TAjudaLinhas& linhas : ajudas) linhas.Marcar(ajuda);
         ReportarProgresso(static_cast<std::size_t>(id_pes - 1), total);
     }
     link_enderecos.reset();

@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "core/carriers.h"
 #include "core/web_lookups.h"
+#include "db/error.h"
 #include "services/pessoa.h"
 #include "support/rows.h"
 #include "support/schema_db.h"
@@ -33,11 +35,7 @@ protected:
         test::Attach(provider_.ConFotos, *fotos_);
         test::Attach(provider_.ConFileServer, *fileserver_);
         provider_.SetMunicipio(kMunicipio);
-        // The carriers the preparation adds before the first service.
-        Web({"alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, "
-             "add id_dskp integer, add dskp_observacao vc200, add dskp_flg_responsavel ch1, "
-             "add dskp_id_parentesco integer, add dskp_id_familia integer",
-             "alter table qor_locais add id_cnv integer"});
+        AddCarriers(provider_.ConWeb);  // as the preparation does before the first service
     }
 
     void Desktop(std::initializer_list<std::string> statements) {
@@ -363,6 +361,23 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
     EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
                   "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
               (Rows{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", ""}, {"5", ""}}));
+}
+
+// A desktop text too long for its web column fails the service naming the
+// table, the column and the desktop person; nothing stays written.
+TEST_F(Persons, OverLongTextFailsNamingTheDesktopPerson) {
+    Desktop({"alter table pessoa alter column rg_orgao type varchar(40)"});
+    Person(16);
+    Person(17, "rg_orgao", "'" + std::string(30, 'x') + "'");
+    try {
+        Run();
+        FAIL() << "an over-long text was accepted";
+    } catch (const db::Error& e) {
+        const std::string message = e.what();
+        for (const char* part : {"qor_pessoa_fisica", "ORGEXPRG_PFI", "desktop person 17"})
+            EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+    }
+    EXPECT_TRUE(Web("select 1 from qor_pessoa union all select 1 from qor_pessoa_fisica").empty());
 }
 
 // A person's attachments go into one folder of its own; a professional
