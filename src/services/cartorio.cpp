@@ -1,5 +1,7 @@
 #include "services/cartorio.h"
 
+#include <fmt/format.h>
+
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
 #include "core/insert_builder.h"
@@ -38,6 +40,7 @@ std::string TCartorio::Converter() {
         const std::string nome = cartorio.AsString();
         if (nome.empty()) continue;
         const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
+        insert->SetRowHelp(i, fmt::format("desktop registry office \"{}\"", nome));
         p_mun.SetAsInteger(i, cd_municipio.IsNull() ? FProvider.Municipio() : cd_municipio.AsLargeInt());
         p_nome.SetAsString(i, nome);
         p_titular.SetAsString(i, titular.AsString());

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
 #include "core/id_block.h"
@@ -92,15 +94,15 @@ std::string TContrato::Converter() {
     auto link_concessao = TUtils::CreateMasterDetail(contratos, concessoes, "id_contrato", "");
     auto link_item = TUtils::CreateMasterDetail(concessoes, itens, "id_concessao", "");
 
-    const TField processo = contratos.FieldByName("processo"), dt_inicio = contratos.FieldByName("dt_inicio"),
+    const TField id_contrato = contratos.FieldByName("id_contrato"), processo = contratos.FieldByName("processo"), dt_inicio = contratos.FieldByName("dt_inicio"),
                  dt_fim = contratos.FieldByName("dt_fim"), quota = contratos.FieldByName("quota"),
                  saldo = contratos.FieldByName("saldo"), id_loc = locais.FieldByName("id_loc"),
                  id_uni = unidades.FieldByName("id_uni");
-    const TField data = concessoes.FieldByName("data"), valor_concessao = concessoes.FieldByName("valor"),
+    const TField id_concessao = concessoes.FieldByName("id_concessao"), data = concessoes.FieldByName("data"), valor_concessao = concessoes.FieldByName("valor"),
                  competencia = concessoes.FieldByName("competencia"),
                  origem_recurso = concessoes.FieldByName("origem_recurso"),
                  tipo_concessao = concessoes.FieldByName("tipo_concessao");
-    const TField nota_fiscal = itens.FieldByName("nota_fiscal"), data_nota = itens.FieldByName("data_nota"),
+    const TField id_item = itens.FieldByName("id_item"), nota_fiscal = itens.FieldByName("nota_fiscal"), data_nota = itens.FieldByName("data_nota"),
                  obs_nota = itens.FieldByName("obs_nota"), empresa = itens.FieldByName("empresa"),
                  valor_item = itens.FieldByName("valor");
 
@@ -124,6 +126,7 @@ std::string TContrato::Converter() {
     std::int64_t id_con = 1;
     for (contratos.First(); !contratos.Eof(); contratos.Next(), ++id_con) {
         const std::size_t c = TDataSetUtils::IncArraySize(*contrato_insert, 1);
+        contrato_insert->SetRowHelp(c, fmt::format("desktop contract {}", id_contrato.AsString()));
         con_id.SetAsInteger(c, id_con);
         con_loc.SetAsInteger(c, locais.IsEmpty() ? 0 : id_loc.AsLargeInt());
         con_uni.SetAsInteger(c, unidades.IsEmpty() ? 0 : id_uni.AsLargeInt());
@@ -136,6 +139,7 @@ std::string TContrato::Converter() {
         for (concessoes.First(); !concessoes.Eof(); concessoes.Next()) {
             const std::int64_t id_cco = ids_concessao.Proximo();
             const std::size_t k = TDataSetUtils::IncArraySize(*concessao_insert, 1);
+            concessao_insert->SetRowHelp(k, fmt::format("desktop concession {}", id_concessao.AsString()));
             cco_id.SetAsInteger(k, id_cco);
             cco_con.SetAsInteger(k, id_con);
             cco_data.SetAsDate(k, data.AsDateTime());
@@ -149,6 +153,7 @@ std::string TContrato::Converter() {
                 const std::string numero = nota_fiscal.AsString();
                 const TDocumento documento = Documento(numero, obs_nota.AsString());
                 const std::size_t n = TDataSetUtils::IncArraySize(*item_insert, 1);
+                item_insert->SetRowHelp(n, fmt::format("desktop item {}", id_item.AsString()));
                 cci_cco.SetAsInteger(n, id_cco);
                 cci_tipo.SetAsInteger(n, documento.tipo);
                 cci_observacao.SetAsString(n, documento.observacao);

@@ -1,5 +1,7 @@
 #include "services/locais.h"
 
+#include <fmt/format.h>
+
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
 #include "core/identity.h"
@@ -75,6 +77,8 @@ std::string TLocais::Converter() {
     std::int64_t position = 1;
     for (entidades.First(); !entidades.Eof(); entidades.Next(), ++position) {
         const std::size_t i = TDataSetUtils::IncArraySize(*local_insert, 1);
+        const std::string ajuda = fmt::format("desktop entity {}", id_entidade.AsString());
+        local_insert->SetRowHelp(i, ajuda);
         const std::string nome_local = nome.AsString();
         p_id.SetAsInteger(i, position);
         p_cnv.SetAsInteger(i, id_entidade.AsLargeInt());
@@ -93,6 +97,7 @@ std::string TLocais::Converter() {
             c_loc.SetAsInteger(c, position);
             c_tipo.SetAsInteger(c, kContatoTelefone);
             c_contato.SetAsString(c, TStringUtils::ExtractNumber(telefone));
+            contato_insert->SetRowHelp(c, ajuda);
         }
         ReportarProgresso(static_cast<std::size_t>(position), total);
     }

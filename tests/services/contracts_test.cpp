@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/carriers.h"
+#include "db/error.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
 #include "services/locais.h"
@@ -208,6 +209,25 @@ TEST_F(Contracts, NoContractWritesNothing) {
     EXPECT_EQ(RunService<TContrato>(provider_), "Contratos: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_contr_concessao").empty());
     EXPECT_EQ(NextIdentity("qor_contr_concessao", "id_cco", "competencia_cco"), "101");
+}
+
+// A refused row fails the service naming the desktop record behind it, and
+// the service's transaction leaves nothing behind.
+TEST_F(Contracts, RefusedItemNamesItsDesktopRecord) {
+    Desktop({"alter table itens alter column empresa type varchar(200)"});
+    Desktop({"insert into contrato (id_contrato, id_entidade) values (10, 30)",
+             "insert into concessao (id_concessao, id_contrato) values (1, 10)",
+             "insert into itens (id_item, id_concessao, empresa) values (3, 1, 'Mercado')",
+             "insert into itens (id_item, id_concessao, empresa) values (4, 1, '" + std::string(180, 'x') + "')"});
+    try {
+        RunService<TContrato>(provider_);
+        FAIL() << "an over-long company name was accepted";
+    } catch (const db::Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("string right truncation"), std::string::npos) << message;
+        EXPECT_NE(message.find("desktop item 4"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(Web("select 1 from qor_contratos union all select 1 from qor_contr_concessao").empty());
 }
 
 // ---- Registry offices ---------------------------------------------------
