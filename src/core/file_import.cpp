@@ -14,7 +14,8 @@ TFileImport::TFileImport(TProviderConnection& AProvider)
     : TFileImport(AProvider, AProvider.ConFotos, kConteudoAnexo) {}
 
 TFileImport::TFileImport(TProviderConnection& AProvider, db::Connection& AConexaoConteudo,
-                         const std::string& AConteudoSQL, TChaveArquivo AChave) {
+                         const std::string& AConteudoSQL, TChaveArquivo AChave)
+    : FConexaoConteudo(AConexaoConteudo) {
     auto file_server = TDataSetFactory::GetInstance(&AProvider.ConFileServer);
     FPasta = file_server->NewQuery(kNotOwned);
     FPasta->SetSQL(kRegistroPasta);
@@ -25,6 +26,10 @@ TFileImport::TFileImport(TProviderConnection& AProvider, db::Connection& AConexa
 }
 
 TFileImport::~TFileImport() = default;
+
+void TFileImport::AbrirLeitura() {
+    if (!FLeitura) FLeitura.emplace(FConexaoConteudo);
+}
 
 std::int64_t TFileImport::RegistrarPasta(const std::string& AOrigem, const std::string& ATabela) {
     FPasta->ParamByName("origem_cad").SetAsString(AOrigem);
@@ -44,11 +49,13 @@ std::int64_t TFileImport::RegistrarPasta(const std::string& AOrigem, const std::
 }
 
 void TFileImport::ImportarArquivos(std::int64_t AIdPasta, TQuery& AConsulta) {
+    AbrirLeitura();
     FSemConteudo += TUtils::ImportarArquivos(AIdPasta, *FArquivos, AConsulta, *FConteudo,
                                              [this](std::size_t) { DescarregarSeCheio(); });
 }
 
 bool TFileImport::ImportarArquivo(std::int64_t AIdPasta, TQuery& AConsulta, std::optional<std::int64_t> ACodArq) {
+    AbrirLeitura();
     const std::optional<std::size_t> linha = TUtils::ImportarArquivo(AIdPasta, *FArquivos, AConsulta, *FConteudo);
     if (!linha) {
         ++FSemConteudo;

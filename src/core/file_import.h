@@ -5,7 +5,10 @@
 // flush that keeps the batch, whose rows carry whole files, small.
 //
 // Writes run on the file-server connection in whatever transaction it has
-// open; nothing here commits.
+// open; nothing here commits them. Contents are read in one read
+// transaction (a transaction per read would triple the cost of each file),
+// the importer's own unless the content connection has one open already; it
+// ends with the importer.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "core/provider_connection.h"
 #include "core/query.h"
+#include "core/read_transaction.h"
 
 namespace qor {
 
@@ -87,12 +91,15 @@ public:
     std::string AvisoSemConteudo() const;
 
 private:
+    void AbrirLeitura();
     void DescarregarSeCheio();
     bool Descarregar();
 
     std::unique_ptr<TQuery> FPasta;     // folder registration, on the file server
     std::unique_ptr<TQuery> FArquivos;  // gr_arquivos insert batch, on the file server
+    db::Connection& FConexaoConteudo;
     std::unique_ptr<TQuery> FConteudo;  // one file's content, reopened per attachment
+    std::optional<TTransacaoLeitura> FLeitura;  // from the first read on
     std::uint64_t FGravados = 0;
     std::size_t FSemConteudo = 0;
     bool FCompleto = true;  // no execution has written fewer files than it held

@@ -187,6 +187,23 @@ TEST_F(FileImport, AFullBatchIsWrittenWhileAnOwnersFilesAreQueued) {
     EXPECT_EQ(arquivos.Gravados(), 400u);
 }
 
+TEST_F(FileImport, TheContentConnectionIsLeftAsTheImporterFoundIt) {
+    Anexo(1, 7, "a", ".jpg", "1");
+    {
+        TFileImport arquivos(provider_);
+        arquivos.ImportarArquivos(1, OpenAnexos());
+        ASSERT_TRUE(arquivos.Executar());
+    }
+    EXPECT_FALSE(provider_.ConFotos.InTransaction()) << "the importer's own read transaction ends with it";
+    provider_.ConFotos.StartTransaction();
+    {
+        TFileImport arquivos(provider_);
+        arquivos.ImportarArquivos(1, OpenAnexos());
+    }
+    EXPECT_TRUE(provider_.ConFotos.InTransaction()) << "a transaction the caller opened stays the caller's";
+    provider_.ConFotos.Rollback();
+}
+
 TEST_F(FileImport, ARegistrationWithoutFolderFailsNamingTheOwner) {
     fileserver_->Exec({"alter trigger gr_cadastro_ai inactive"});
     TFileImport arquivos(provider_);
