@@ -58,7 +58,7 @@ std::string TLocais::Converter() {
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
 
     // Persons are converted later in the run, so during a run this link
-    // finds no one; the responsible persons are linked once persons exist.
+    // finds no one; the persons service links the responsible persons then.
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     auto link_endereco = TUtils::CreateMasterDetail(entidades, enderecos, "id_entidade", "");
     auto link_pessoa = TUtils::CreateMasterDetail(entidades, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
