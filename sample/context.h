@@ -34,6 +34,14 @@ struct Unit {
     bool creas;
 };
 
+// Who a person is on paper: a professional who is also a desktop person
+// shares these with that person.
+struct Identity {
+    std::string name;
+    db::DateTime born;
+    std::string cpf;
+};
+
 struct AttendanceKey {
     int unit;
     int id;
@@ -61,6 +69,7 @@ struct Context {
 
     // People.
     std::vector<int> professionals;
+    std::vector<Identity> professional_identities;  // of the professionals with a CPF
     std::vector<int> families;                   // ids, ascending
     std::vector<std::vector<int>> members;       // persons of families[i]
     std::vector<int> family_unit;                // reference unit of families[i]

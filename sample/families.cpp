@@ -14,9 +14,12 @@
 namespace qor::sample {
 namespace {
 
+constexpr const char* kDeathCertificate = "Certidão de Óbito";
+// The other kinds: a death certificate is drawn apart, for about 1% of persons.
 constexpr const char* kCertificates[] = {"Certidão de Nascimento", "Certidão de Casamento", "Certidão de Divórcio",
-                                         "Certidão de Separação Judicial", "Certidão de Óbito", "RANI",
-                                         "Certidão de Nascimento (2ª via)"};
+                                         "Certidão de Separação Judicial", "RANI", "Certidão de Nascimento (2ª via)"};
+// A family id no family has.
+constexpr int kNoSuchFamily = 900000000;
 constexpr const char* kBanks[] = {"Caixa Econômica Federal", "Banco do Brasil", "Bradesco", "Itaú", "Santander"};
 
 // Members of one household: 20% live alone, few have more than five.
@@ -76,7 +79,15 @@ public:
                 const int id = NextPersonId();
                 ctx_.persons_without_family.push_back(id);
                 const bool female = ctx_.random.Chance(0.5);
-                Person(id, 0, 0, false, female, Null());
+                // The first one names a family the desktop does not hold; the
+                // next ones are professionals who are desktop persons too
+                // (about 5% of the professionals).
+                const std::size_t k = ctx_.persons_without_family.size();
+                const std::size_t twins = std::max<std::size_t>(1, ctx_.professional_identities.size() / 20);
+                const Identity* as = k >= 2 && k - 2 < twins && k - 2 < ctx_.professional_identities.size()
+                                         ? &ctx_.professional_identities[k - 2]
+                                         : nullptr;
+                Person(id, k == 1 ? kNoSuchFamily : 0, 0, false, female, Null(), as);
                 continue;
             }
             family_id += ctx_.random.Chance(0.1) ? static_cast<int>(ctx_.random.Int(2, 5)) : 1;
@@ -176,12 +187,20 @@ private:
         }
     }
 
-    // kinship 0 and family 0: a person without family.
-    void Person(int id, int family, int kinship, bool child, bool female, db::Value responsible) {
+    // kinship 0 and family 0: a person without family. `as` gives the
+    // person a professional's name, birth date and taxpayer number.
+    void Person(int id, int family, int kinship, bool child, bool female, db::Value responsible,
+                const Identity* as = nullptr) {
         Random& r = ctx_.random;
-        const std::string name = r.Chance(0.01) ? CarelessName(r, female) : PersonName(r, female);
-        const db::DateTime born = child ? r.Day(db::DateTime::FromDate(2005, 1, 1), kAsOf)
-                                        : r.Day(db::DateTime::FromDate(1935, 1, 1), db::DateTime::FromDate(2004, 12, 31));
+        // Counted, not drawn, so that every sample holds each of these traps.
+        const std::size_t n = ctx_.persons.size();
+        std::string name = r.Chance(0.01) ? CarelessName(r, female) : PersonName(r, female);
+        db::DateTime born = child ? r.Day(db::DateTime::FromDate(2005, 1, 1), kAsOf)
+                                  : r.Day(db::DateTime::FromDate(1935, 1, 1), db::DateTime::FromDate(2004, 12, 31));
+        if (as) {
+            name = as->name;
+            born = as->born;
+        }
         const bool adult = !child;
         const bool dead = r.Chance(0.01);
         const int office = static_cast<int>(r.Int(1, 10));
@@ -200,6 +219,15 @@ private:
                                         : certificate_roll <= 6 ? Text(r.Digits(32))
                                                                 : Null();
         auto income = [&](double share, int from, int to) { return r.Chance(share) ? Money(Cents(r, from, to)) : Null(); };
+        // Incomes of nothing and below nothing, as typed by hand.
+        const db::Value employment = n % 53 == 5 ? Money(0) : income(adult ? 0.3 : 0, 600, 4500);
+        const db::Value other_income = n % 53 == 6 ? Money(-5000) : income(0.03, 50, 600);
+        const db::Value certificate_kind = (dead && r.Chance(0.5)) || n % 200 == 42 ? Text(kDeathCertificate)
+                                                                                     : Text(r.Pick(kCertificates));
+        const db::Value sex = n % 97 == 13 ? Text("I") : r.Chance(0.02) ? Null() : Text(female ? "F" : "M");
+        db::Value phone = n % 89 == 7 ? Text("sem telefone") : ctx_.Maybe(Text(Phone(r)), 0.7);
+        db::Value cpf = r.Chance(0.01) ? Text("...-") : ctx_.Maybe(Text(Cpf(r)), child ? 0.6 : 0.2);
+        if (as) cpf = Text(as->cpf);
         const int nationality_roll = static_cast<int>(r.Int(1, 100));
         const int birthplace_roll = static_cast<int>(r.Int(1, 100));
         const db::DateTime registered = r.Day(kFirstRecord, kAsOf);
@@ -207,7 +235,7 @@ private:
         const db::DateTime updated = updated_day + r.Hour();
         persons_.Add({
             Int(id), Text(name), family ? Int(family) : Null(), ctx_.Maybe(Date(born), 0.03),
-            r.Chance(0.02) ? Null() : Text(female ? "F" : "M"), kinship ? Int(kinship) : Null(),
+            sex, kinship ? Int(kinship) : Null(),
             ctx_.Maybe(Text(PersonName(r, false)), 0.4), ctx_.Maybe(Text(PersonName(r, true)), 0.2),
             ctx_.Maybe(Text(Nis(r)), 0.3), Stamp(updated),
             ctx_.Maybe(Int(r.Int(1, 7)), 0.2), r.Chance(0.02) ? Int(9) : ctx_.Maybe(Int(r.Int(1, 5)), 0.15),
@@ -220,12 +248,12 @@ private:
             adult ? ctx_.Maybe(Text("SP"), 0.7) : Null(), adult ? ctx_.Maybe(Text(r.Digits(12)), 0.6) : Null(),
             adult ? ctx_.Maybe(Text(r.Digits(3)), 0.6) : Null(), adult ? ctx_.Maybe(Text(r.Digits(4)), 0.6) : Null(),
             income(adult ? 0.12 : 0, 1412, 3500), income(adult ? 0.03 : 0, 1412, 2300),
-            income(adult ? 0.05 : 0, 800, 2500), income(0.03, 50, 600), income(adult ? 0.3 : 0, 600, 4500),
+            income(adult ? 0.05 : 0, 800, 2500), other_income, employment,
             income(0.01, 300, 1412), income(0.02, 50, 300), income(0.05, 1412, 1412), income(adult ? 0.1 : 0, 100, 900),
             ctx_.Maybe(Text(Email(r, name)), 0.8), ctx_.Maybe(Int(r.Int(1, 4)), 0.7),
             child ? ctx_.Maybe(Text(PersonName(r, true)), 0.5) : Null(), ctx_.Maybe(Text(book), 0.5),
             ctx_.Maybe(Text(page), 0.5), ctx_.Maybe(Text(term), 0.5), ctx_.Maybe(Date(r.Day(born, kAsOf)), 0.4),
-            single_number, dead && r.Chance(0.5) ? Text("Certidão de Óbito") : Text(r.Pick(kCertificates)),
+            single_number, certificate_kind,
             office_name, dead ? Text(r.Digits(32)) : Null(), ctx_.Maybe(Int(r.Int(1, 7)), 0.4),
             r.Chance(0.1) ? Text(r.Pick(kBanks)) : Null(), r.Chance(0.1) ? Text(BankNumber(r, 4)) : Null(),
             r.Chance(0.1) ? Text(BankNumber(r, 6)) : Null(),
@@ -233,8 +261,7 @@ private:
             birthplace_roll <= 70 ? Int(kHomeMunicipality)
             : birthplace_roll <= 95 ? Int(r.Pick(kOtherMunicipalities))
                                     : Null(),
-            responsible, r.Chance(0.01) ? Text("...-") : ctx_.Maybe(Text(Cpf(r)), child ? 0.6 : 0.2),
-            ctx_.Maybe(Text(Phone(r)), 0.7), ctx_.Maybe(Text(MobilePhone(r)), 0.4), ctx_.Maybe(Text(r.Digits(11)), 0.8),
+            responsible, cpf, phone, ctx_.Maybe(Text(MobilePhone(r)), 0.4), ctx_.Maybe(Text(r.Digits(11)), 0.8),
             r.Chance(0.05) ? Text("N") : ctx_.Maybe(Text("S"), 0.2),
             r.Chance(0.02) ? Text(PersonName(r, !female)) : Null(), ctx_.Maybe(Date(registered), 0.05), office_id});
     }

@@ -54,9 +54,10 @@ void GenerateProfessionals(Context& ctx) {
         else if (ctx.random.Chance(0.3)) council = Text(ctx.random.Chance(0.5) ? "" : ctx.random.Digits("Matrícula ", 4));
         // A text naming two councils: the later council of the web list wins.
         if (n == 2) council = Text("OAB/SP 12345 e CRESS 6789");
-        professionals.Add({Int(id), Text(name), Date(ctx.random.Day(db::DateTime::FromDate(1960, 1, 1),
-                                                                    db::DateTime::FromDate(1998, 12, 31))),
-                           Text(female ? "F" : "M"), ctx.Maybe(Int(kHomeMunicipality), 0.2),
+        const db::DateTime born =
+            ctx.random.Day(db::DateTime::FromDate(1960, 1, 1), db::DateTime::FromDate(1998, 12, 31));
+        if (!cpf.IsNull() && !cpf.AsString().starts_with(' ')) ctx.professional_identities.push_back({name, born, cpf.AsString()});
+        professionals.Add({Int(id), Text(name), Date(born), Text(female ? "F" : "M"), ctx.Maybe(Int(kHomeMunicipality), 0.2),
                            Text(StreetAddress(ctx.random)),
                            Text(ctx.random.Pick(std::span<const std::string>(ctx.neighbourhood_names))),
                            ctx.Maybe(Text(fmt::format("Apto {}", ctx.random.Int(10, 99))), 0.7), Text(Phone(ctx.random)),

@@ -129,6 +129,18 @@ TEST(SampleMunicipality, FillsEveryTableWithTheKindsTheConversionTellsApart) {
         {".docx attachments", "select count(*) from documento_anexo where extensao = '.docx'"},
         {"visits' attachments", "select count(*) from documento_anexo where id_atendimento > 1000000"},
         {"persons without nationality", "select count(*) from pessoa where id_nacionalidade is null"},
+        {"professionals who are desktop persons too",
+         "select count(*) from profissionais p join pessoa s on s.nome = p.nome and "
+         "s.data_nascimento = p.data_nascimento and s.cpf = p.cpf"},
+        {"a person whose family is not held",
+         "select count(*) from pessoa p where p.id_familia is not null and "
+         "not exists (select 1 from familia f where f.id_familia = p.id_familia)"},
+        {"death certificates without a date of death",
+         "select count(*) from pessoa where flag_tipo = 'Certidão de Óbito' and data_obito is null"},
+        {"incomes of 0", "select count(*) from pessoa where renda_emprego = 0"},
+        {"incomes below 0", "select count(*) from pessoa where renda_outras < 0"},
+        {"a phone without digits", "select count(*) from pessoa where telefone not similar to '%[0-9]%'"},
+        {"sex other than F, M or none", "select count(*) from pessoa where sexo not in ('F', 'M')"},
         {"an invoice number past 2,147,483,647",
          "select count(*) from itens where nota_fiscal similar to '[0-9]+' and (char_length(nota_fiscal) > 10 or "
          "(char_length(nota_fiscal) = 10 and nota_fiscal > '2147483647'))"},
@@ -142,6 +154,8 @@ TEST(SampleMunicipality, FillsEveryTableWithTheKindsTheConversionTellsApart) {
          "pes.nome_cartorio = car.cartorio)"},
     };
     for (const auto& [what, sql] : kinds) EXPECT_GT(Count(*desktop, sql), 0) << what;
+    // About 1% of persons hold a death certificate.
+    EXPECT_LE(Count(*desktop, "select count(*) from pessoa where flag_tipo = 'Certidão de Óbito'"), 300 * 2 / 100);
     // JPEG, PDF and .docx (zip) contents.
     for (const char* start : {"\xFF\xD8\xFF", "%PDF", "PK\x03\x04"}) {
         bool found = false;
