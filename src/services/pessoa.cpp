@@ -9,7 +9,6 @@
 #include "core/file_import.h"
 #include "core/identity.h"
 #include "core/insert_builder.h"
-#include "core/read_transaction.h"
 #include "core/utils.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
@@ -235,7 +234,6 @@ std::string TPessoa::Converter() {
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
 
     TFileImport arquivos(FProvider);
-    TTransacaoLeitura leitura_anexos(FProvider.ConFotos);
     TQuery& anexos = desktop->OpenQuery(kAnexos);
     TQuery& cartorios = web->OpenQuery(kCartorios);
     std::unordered_set<std::int64_t> municipios;
