@@ -144,7 +144,7 @@ begin
             fpe.id_fam_fpe = fam.id_fam), 0);
 end)";
 
-// A3: a family without a dwelling gets one from its registration date.
+// A3: a family without a dwelling gets an active one from its registration date.
 constexpr const char* kDomicilioFamiliaSQL = R"(execute block as
 declare variable id_fam integer;
 declare variable dta_cadastro date;
@@ -157,8 +157,8 @@ begin
       into :id_fam, :dta_cadastro
   do
   begin
-    insert into qor_domicilio (datacadastro_dom, tipo_dom, tipo_moradia_dom)
-    values (:dta_cadastro, 0, 1) returning id_dom into :id_dom;
+    insert into qor_domicilio (datacadastro_dom, ativo_dom, tipo_dom, tipo_moradia_dom)
+    values (:dta_cadastro, 'S', 0, 1) returning id_dom into :id_dom;
     insert into qor_familia_domicilio (id_fam_fdm, id_dom_fdm, dta_ini_fdm)
     values (:id_fam, :id_dom, :dta_cadastro);
   end

@@ -24,7 +24,7 @@ const std::vector<TWebTarget>& ScriptWebTargets() {
         {"qor_prograbene_concessao", {"id_pbc", "id_fam_pbc", "id_pes_pbc"}},
         {"qor_prograbene_conce_itens", {"id_pbc_pbi", "id_pbn_pbi", "valorouqtd_pbi", "dta_fim_pbi", "status_pbi"}},
         {"qor_progra_beneficio", {"id_pbn", "computorendapercapta_pbn"}},
-        {"qor_domicilio", {"id_dom", "datacadastro_dom", "tipo_dom", "tipo_moradia_dom", "inscriimobiliaria_dom"}},
+        {"qor_domicilio", {"id_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom", "inscriimobiliaria_dom"}},
         {"qor_familia_domicilio", {"id_fdm", "id_fam_fdm", "id_dom_fdm", "dta_ini_fdm"}},
         {"qor_unidades", {"sigla_uni"}},
         {"qor_profissional", {"matricula_prf"}},

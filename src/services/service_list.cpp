@@ -5,11 +5,13 @@
 #include "services/contrato.h"
 #include "services/distrito.h"
 #include "services/domicilio.h"
+#include "services/familia.h"
 #include "services/locais.h"
 #include "services/logradouro.h"
 #include "services/pessoa.h"
 #include "services/pessoas_foto.h"
 #include "services/profissional.h"
+#include "services/prontuario.h"
 #include "services/regiao.h"
 #include "services/unidade.h"
 
@@ -32,7 +34,7 @@ const std::vector<TServiceFactory>& ServiceList() {
     static const std::vector<TServiceFactory> list = {
         &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>,
         &Make<TLocais>, &Make<TContrato>, &Make<TCartorio>,
-        &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
+        &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>, &Make<TFamilia>, &Make<TProntuario>,
     };
     return list;
 }

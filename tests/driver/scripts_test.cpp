@@ -125,10 +125,10 @@ TEST_F(Scripts, FinishingDerivesCaseRecordsDwellingsAndTotalsThenDropsTheCarrier
               (Table{{"1", "30.00", "100.00", "50.00"}, {"2", "", "200.00", ""}, {"3", "", "80.00", "80.00"}}));
 
     EXPECT_EQ(Rows(provider_.ConWeb,
-                   "select fdm.id_fam_fdm, dom.datacadastro_dom, dom.tipo_dom, dom.tipo_moradia_dom, "
+                   "select fdm.id_fam_fdm, dom.datacadastro_dom, dom.ativo_dom, dom.tipo_dom, dom.tipo_moradia_dom, "
                    "cast(fdm.dta_ini_fdm as date) from qor_familia_domicilio fdm "
                    "inner join qor_domicilio dom on dom.id_dom = fdm.id_dom_fdm where dom.id_dom <> 500"),
-              (Table{{"1", "2020-01-02", "0", "1", "2020-01-02"}}));
+              (Table{{"1", "2020-01-02", "S", "0", "1", "2020-01-02"}}));
 
     const Table prontuarios = Rows(provider_.ConWeb,
                                    "select id_pro, id_pes_pro, tipo_pro, status_pro, "
