@@ -6,6 +6,7 @@
 
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
+#include "core/file_import.h"
 #include "core/identity.h"
 #include "core/insert_builder.h"
 #include "core/utils.h"
@@ -43,6 +44,13 @@ constexpr const char* kDespesas = R"(  select distinct desp.id_familia, desp.val
   tpd.id_tipo_despesa = desp.id_tipo_despesa)";
 
 constexpr const char* kTiposDespesa = "select tpd.id_tipo_despesa, tpd.de_tipo_despesa from tipo_despesa tpd";
+
+constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo,
+         ane.numero, ane.pagina, ane.valor, ane.observacao, ane.flag_digital,
+         ane.id_unidade, ane.id_atendimento, ane.extensao, ane.id_encaminhamento
+  from documento_anexo ane
+  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
+  order by ane.id_anexo)";
 
 constexpr const char* kDomicilios = R"(  select dom.id_dom, dom.inscriimobiliaria_dom, dom.datacadastro_dom, dom.id_enr_dom,
          dom.ativo_dom, dom.tipo_dom, dom.tipo_moradia_dom
@@ -88,6 +96,8 @@ std::string TFamilia::Converter() {
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& domicilios = web->OpenQuery(kDomicilios);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
+    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    TFileImport arquivos(FProvider);
 
     {
         const TField id = tipos.FieldByName("id_tipo_despesa"), descricao = tipos.FieldByName("de_tipo_despesa");
@@ -105,6 +115,7 @@ std::string TFamilia::Converter() {
         TUtils::CreateMasterDetail(familias, domicilios, "id_familia", "inscriimobiliaria_dom"),
         TUtils::CreateMasterDetail(familias, despesas, "id_familia", "id_familia"),
         TUtils::CreateMasterDetail(familias, profissionais, "id_entrevistador", TConsultasWeb::kChaveProfissional),
+        TUtils::CreateMasterDetail(familias, anexos, "id_familia", "id_familia"),
     };
 
     const TField f_id = familias.FieldByName("id_familia"), f_atualizacao = familias.FieldByName("dt_atualizacao"),
@@ -115,7 +126,8 @@ std::string TFamilia::Converter() {
            p_atualizacao = familia_insert->ParamByName("data_atualizacao_fam"),
            p_cadastro = familia_insert->ParamByName("data_cadastro_fam"),
            p_observacao = familia_insert->ParamByName("observacao_fam"),
-           p_ativa = familia_insert->ParamByName("ativa_fam"), p_prf = familia_insert->ParamByName("id_prf_dskp");
+           p_ativa = familia_insert->ParamByName("ativa_fam"), p_arq = familia_insert->ParamByName("id_arq_fam"),
+           p_prf = familia_insert->ParamByName("id_prf_dskp");
 
     const TField m_pes = pessoas.FieldByName("id_pes"), m_observacao = pessoas.FieldByName("dskp_observacao"),
                  m_responsavel = pessoas.FieldByName("dskp_flg_responsavel"),
@@ -188,6 +200,12 @@ std::string TFamilia::Converter() {
             pe_valor.SetAsFloat(e, e_valor.AsFloat());
         }
 
+        if (!anexos.IsEmpty()) {
+            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(n), "QOR_FAMILIAS");
+            p_arq.SetAsInteger(i, pasta);
+            arquivos.ImportarArquivos(pasta, anexos);
+        }
+
         if (!profissionais.IsEmpty()) p_prf.SetAsInteger(i, r_prf.AsLargeInt());
         ++n;
     }
@@ -198,13 +216,13 @@ std::string TFamilia::Converter() {
         TDataSetUtils::ExecutarArrayDML(*unidade_insert, ajuda + "qor_familia_unidades") &&
         TDataSetUtils::ExecutarArrayDML(*domicilio_insert, ajuda + "qor_familia_domicilio") &&
         TDataSetUtils::ExecutarArrayDML(*tipo_insert, ajuda + "qor_tipodespesa") &&
-        TDataSetUtils::ExecutarArrayDML(*despesa_insert, ajuda + "qor_familia_despesas");
+        TDataSetUtils::ExecutarArrayDML(*despesa_insert, ajuda + "qor_familia_despesas") && arquivos.Executar();
 
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_familia", "id_fam", n - 1);
     // The preparation restarted the expense types at 0; the web system's
     // next type must come after the desktop ids kept here.
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_tipodespesa", "id_tde");
-    return MensagemConvertidos("Familias", familia_insert->RowsAffected());
+    return MensagemConvertidos("Familias", familia_insert->RowsAffected()) + arquivos.AvisoSemConteudo();
 }
 
 std::vector<TWebTarget> TFamilia::WebTargets() const {

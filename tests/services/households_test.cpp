@@ -149,6 +149,29 @@ TEST_F(Households, WithoutAnyFamilyWithPersonsOnlyTheExpenseTypesAreWritten) {
     EXPECT_EQ(WebRows("select id_fam from qor_familia"), (Rows{{"1"}}));
 }
 
+TEST_F(Households, AttachmentsGoToTheFamilysFolderAndMissingContentsAreCounted) {
+    for (int family : {40, 41, 42}) Family(family);
+    Person(2, 400, 40);
+    Person(3, 410, 41);
+    Person(4, 420, 42);
+    Desktop({"insert into documento_anexo (id_anexo, id_familia, observacao) values (1, 40, 'RG')",
+             "insert into documento_anexo (id_anexo, id_familia, observacao) values (2, 40, 'CPF')",
+             "insert into documento_anexo (id_anexo, id_familia, observacao) values (3, 41, 'Laudo')"});
+    provider_.ConFotos.ExecSQL("insert into anexos (id_anexo, anexo) values (1, 'jpeg bytes')");
+    EXPECT_EQ(RunService<TFamilia>(provider_),
+              "Familias: 3 - Registro(s) Convertido(s)! (2 anexo(s) sem conteúdo, não importado(s))");
+    // Family 41's attachments are all missing: it still gets its folder.
+    EXPECT_EQ(test::Rows(provider_.ConFileServer, "select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro "
+                                                  "cad join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by 1"),
+              WebRows("select id_fam, 'QOR_FAMILIAS', id_arq_fam from qor_familia where id_arq_fam is not null "
+                      "order by 1"));
+    EXPECT_EQ(WebRows("select id_fam from qor_familia where id_arq_fam is null"), (Rows{{"3"}}));
+    EXPECT_EQ(test::Rows(provider_.ConFileServer, "select arq.nome_arq, arq.descricao_arq, cad.origem_cad from "
+                                                  "gr_arquivos arq join gr_pastas pas on pas.cod_pas = arq.cod_pas_arq "
+                                                  "join gr_cadastro cad on cad.cod_cad = pas.cod_cad_pas"),
+              (Rows{{"Anexo_1", "RG.jpeg", "1"}}));
+}
+
 TEST_F(Households, AnEmptyDesktopWritesNothing) {
     Desktop({"insert into tipo_despesa values (3, 'GÁS')"});
     EXPECT_EQ(RunService<TFamilia>(provider_), "Familias: 0 - Registro(s) Convertido(s)!");
