@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/carriers.h"
 #include "db/error.h"
 #include "services/familia.h"
 #include "services/prontuario.h"
@@ -29,12 +30,7 @@ protected:
         test::Attach(provider_.ConWeb, *web_);
         test::Attach(provider_.ConFotos, *fotos_);
         test::Attach(provider_.ConFileServer, *fileserver_);
-        // What the preparation does before the services run.
-        Web({"delete from qor_tipodespesa", "alter table qor_tipodespesa alter column id_tde restart with 0",
-             "alter table qor_familia add id_dskp integer, add id_prf_dskp integer",
-             "alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, "
-             "add id_dskp integer, add dskp_observacao vc200, add dskp_flg_responsavel ch1, "
-             "add dskp_id_parentesco integer, add dskp_id_familia integer"});
+        AddCarriers(provider_.ConWeb);
     }
 
     void Desktop(std::initializer_list<std::string> statements) {
