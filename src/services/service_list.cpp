@@ -34,7 +34,8 @@ const std::vector<TServiceFactory>& ServiceList() {
     static const std::vector<TServiceFactory> list = {
         &Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>,
         &Make<TLocais>, &Make<TContrato>, &Make<TCartorio>,
-        &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>, &Make<TFamilia>, &Make<TProntuario>,
+        &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
+        &Make<TFamilia>, &Make<TProntuario>,
     };
     return list;
 }
