@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <set>
@@ -361,6 +362,48 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
     EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
                   "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
               (Rows{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", ""}, {"5", ""}}));
+}
+
+// The road of family 57 through the persons service: two members with their
+// family carriers, details and the family's one address; the family's own
+// attachment is left to the families service.
+TEST_F(Persons, Family57) {
+    Desktop({"insert into logradouro (id_logradouro, de_logradouro) values (3, 'Rua das Palmeiras')",
+             "insert into familia (id_familia, endereco, numero, id_logradouro, cd_municipio) values "
+             "(57, 'R. Palmeiras', '57', 3, 3506003)",
+             "insert into documento_anexo (id_anexo, id_familia, observacao) values (1, 57, 'Comprovante')"});
+    provider_.ConFotos.ExecSQL("insert into anexos (id_anexo, anexo) values (1, 'conteudo')");
+    Web({"insert into qor_logradouro (id_log, descricao_log) values (30, 'Rua das Palmeiras')"});
+    Person(101, "id_familia, flag_responsavel, id_parentesco, sexo, renda_emprego, celular",
+           "57, 'S', 1, 'F', 1200.00, '(14) 99876-5432'");
+    Person(102, "id_familia, id_parentesco, sexo, data_nascimento", "57, 3, 'M', '2015-08-09'");
+    ASSERT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
+
+    EXPECT_EQ(Web("select id_pes, nome_pes, id_dskp, id_pla, dskp_id_familia, dskp_flg_responsavel, "
+                  "dskp_id_parentesco, coalesce(id_arq_pes, 0) from qor_pessoa where id_pes > 1 order by id_pes"),
+              (Rows{{"2", "Pessoa 101", "101", "57", "57", "S", "1", "0"},
+                    {"3", "Pessoa 102", "102", "57", "57", "N", "3", "0"}}));
+    // One address for the family, shared by both members.
+    EXPECT_EQ(Web("select pen.id_pes_pen, enr.id_log_enr, enr.numero_enr, enr.id_mun_enr from qor_pessoa_endereco pen "
+                  "join qor_endereco enr on enr.id_enr = pen.id_enr_pen order by pen.id_pes_pen"),
+              (Rows{{"2", "30", "57", "3506003"}, {"3", "30", "57", "3506003"}}));
+    EXPECT_EQ(Web("select count(*) from qor_endereco"), (Rows{{"1"}}));
+    EXPECT_EQ(Web("select id_pes_pfi, sexo_pfi, dtnasc_pfi from qor_pessoa_fisica where id_pes_pfi > 1 order by 1"),
+              (Rows{{"2", "1", "1899-12-30"}, {"3", "0", "2015-08-09"}}));
+    EXPECT_EQ(Web("select id_pes_pre, valor_pre, id_tre_pre from qor_pessoa_renda"), (Rows{{"2", "1200.00", "1"}}));
+    EXPECT_EQ(Web("select id_pes_pco, contato_pco from qor_pessoa_contato"), (Rows{{"2", "14998765432"}}));
+    EXPECT_TRUE(FileServer("select cod_arq from gr_arquivos").empty());
+
+    // Later services find the members through the web person lookup, by
+    // family and by person.
+    auto web = TDataSetFactory::GetInstance(&provider_.ConWeb);
+    TQuery& lookup = TConsultasWeb::AbrirPessoas(*web);
+    Rows members;
+    for (; !lookup.Eof(); lookup.Next())
+        if (lookup.FieldByName(TConsultasWeb::kChaveFamilia).AsString() == "57")
+            members.push_back({lookup.FieldByName("id_pes").AsString(), lookup.FieldByName("id_dskp").AsString()});
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, (Rows{{"2", "101"}, {"3", "102"}}));
 }
 
 // A desktop text too long for its web column fails the service naming the
