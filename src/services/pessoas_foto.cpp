@@ -6,7 +6,6 @@
 #include "core/dataset_utils.h"
 #include "core/file_import.h"
 #include "core/generator_factory.h"
-#include "core/read_transaction.h"
 #include "core/utils.h"
 #include "core/web_lookups.h"
 #include "services/count_message.h"
@@ -56,8 +55,6 @@ std::string TPessoasFoto::Converter() {
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto file_server = TDataSetFactory::GetInstance(&FProvider.ConFileServer);
-    // One read transaction for every photo's content, not one per photo.
-    TTransacaoLeitura leitura_fotos(FProvider.ConFotos);
     TFileImport arquivos(FProvider, FProvider.ConFotos, kConteudoFoto, TChaveArquivo::PeloServico);
     auto foto_update = web->NewBatchQuery(kFotoPessoa);
     auto pasta_update = web->NewBatchQuery(kPastaPessoa);
