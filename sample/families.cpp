@@ -70,7 +70,10 @@ public:
           expenses_(ctx.desktop, ctx.random, "despesas", {"id_familia", "id_tipo_despesa", "valor"},
                     {"id_familia", "id_tipo_despesa"}),
           paper_files_(ctx.desktop, ctx.random, "prontuario_fisico", {"id_unidade", "id_familia", "prontuario_fisico"},
-                       {"id_unidade", "id_familia"}) {}
+                       {"id_unidade", "id_familia"}),
+          // Never NULL, so that these rows draw nothing from the random source.
+          central_files_(ctx.desktop, ctx.random, "prontuario_fisico", {"id_unidade", "id_familia", "prontuario_fisico"},
+                         {"id_unidade", "id_familia", "prontuario_fisico"}) {}
 
     void Run() {
         int family_id = 0;
@@ -98,7 +101,7 @@ public:
         // Dwellings of families the desktop no longer holds.
         for (int i = 0; i < 1 + ctx_.size.persons / 1000; ++i)
             dwellings_.Add({Int(family_id + 1000 + i), Int(ctx_.random.Int(0, 7)), Date(ctx_.RecordDay())});
-        for (TableWriter* w : {&families_, &persons_, &dwellings_, &expenses_, &paper_files_}) w->Flush();
+        for (TableWriter* w : {&families_, &persons_, &dwellings_, &expenses_, &paper_files_, &central_files_}) w->Flush();
     }
 
 private:
@@ -179,12 +182,17 @@ private:
             if (r.Chance(0.03)) expenses_.Add({Int(id), type, value});  // typed twice
         }
 
-        if (r.Chance(0.4)) {
+        const bool filed = r.Chance(0.4);
+        if (filed) {
             const std::int64_t cabinet = r.Int(1, 9);
             const std::int64_t drawer = r.Int(1, 20);
             paper_files_.Add({Int(unit), Int(id),
                               r.Chance(0.1) ? Text(" ") : Text(fmt::format("Arquivo {}, gaveta {}", cabinet, drawer))});
         }
+        // The first family's paper files are kept at two units.
+        if (ctx_.families.size() == 1)
+            for (int other : {ctx_.cras_units[0], ctx_.cras_units[1]})
+                if (!filed || other != unit) central_files_.Add({Int(other), Int(id), Text("Arquivo central")});
     }
 
     // kinship 0 and family 0: a person without family. `as` gives the
@@ -267,7 +275,7 @@ private:
     }
 
     Context& ctx_;
-    TableWriter families_, persons_, dwellings_, expenses_, paper_files_;
+    TableWriter families_, persons_, dwellings_, expenses_, paper_files_, central_files_;
     int next_person_ = 0;
 };
 

@@ -36,7 +36,9 @@ void GenerateProfessionals(Context& ctx) {
                            {"id_profissional", "id_unidade"});
     int login_id = 0;
     for (int n = 1; n <= ctx.size.professionals; ++n) {
-        const int id = n;
+        // The last professional's id is past the small-integer range, as in
+        // municipalities whose desktop numbered professionals high.
+        const int id = n == ctx.size.professionals ? 40000 + n : n;
         const Role& role = ctx.random.Pick(kRoles);
         const bool female = ctx.random.Chance(0.75);
         const std::string name = PersonName(ctx.random, female);

@@ -129,6 +129,18 @@ TEST(SampleMunicipality, FillsEveryTableWithTheKindsTheConversionTellsApart) {
         {".docx attachments", "select count(*) from documento_anexo where extensao = '.docx'"},
         {"visits' attachments", "select count(*) from documento_anexo where id_atendimento > 1000000"},
         {"persons without nationality", "select count(*) from pessoa where id_nacionalidade is null"},
+        {"an expense type no family uses",
+         "select count(*) from tipo_despesa t where not exists (select 1 from despesas d where d.id_tipo_despesa = "
+         "t.id_tipo_despesa)"},
+        {"expense-type ids with gaps",
+         "select count(*) from rdb$database where (select max(id_tipo_despesa) from tipo_despesa) > "
+         "(select count(*) from tipo_despesa)"},
+        {"a family with paper files at two units",
+         "select count(*) from (select id_familia from prontuario_fisico where prontuario_fisico is not null "
+         "group by id_familia having count(*) > 1)"},
+        {"an interviewer past the small-integer range",
+         "select count(*) from familia f join profissionais p on p.id_profissional = f.id_entrevistador "
+         "where p.id_profissional > 32767 and coalesce(p.cpf, p.cnpj) is not null"},
         {"professionals who are desktop persons too",
          "select count(*) from profissionais p join pessoa s on s.nome = p.nome and "
          "s.data_nascimento = p.data_nascimento and s.cpf = p.cpf"},
