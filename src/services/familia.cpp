@@ -129,7 +129,8 @@ std::string TFamilia::Converter() {
            p_ativa = familia_insert->ParamByName("ativa_fam"), p_arq = familia_insert->ParamByName("id_arq_fam"),
            p_prf = familia_insert->ParamByName("id_prf_dskp");
 
-    const TField m_pes = pessoas.FieldByName("id_pes"), m_observacao = pessoas.FieldByName("dskp_observacao"),
+    const TField m_pes = pessoas.FieldByName("id_pes"), m_dskp = pessoas.FieldByName("id_dskp"),
+                 m_observacao = pessoas.FieldByName("dskp_observacao"),
                  m_responsavel = pessoas.FieldByName("dskp_flg_responsavel"),
                  m_inicio = pessoas.FieldByName("dskp_dt_cadastro"),
                  m_parentesco = pessoas.FieldByName("dskp_id_parentesco");
@@ -158,7 +159,9 @@ std::string TFamilia::Converter() {
         if (pessoas.IsEmpty()) continue;
 
         const db::DateTime cadastro = f_cadastro.AsDateTime();
+        const std::string ajuda_familia = fmt::format("desktop family {}", f_id.AsLargeInt());
         const std::size_t i = TDataSetUtils::IncArraySize(*familia_insert, 1);
+        familia_insert->SetRowHelp(i, ajuda_familia);
         p_fam.SetAsInteger(i, n);
         p_dskp.SetAsInteger(i, f_id.AsLargeInt());
         p_codigo.SetAsString(i, CodigoFamilia(n));
@@ -169,6 +172,7 @@ std::string TFamilia::Converter() {
 
         for (pessoas.First(); !pessoas.Eof(); pessoas.Next()) {
             const std::size_t m = TDataSetUtils::IncArraySize(*membro_insert, 1);
+            membro_insert->SetRowHelp(m, fmt::format("desktop person {} of {}", m_dskp.AsLargeInt(), ajuda_familia));
             const std::string responsavel = m_responsavel.AsString();
             pm_fam.SetAsInteger(m, n);
             pm_pes.SetAsInteger(m, m_pes.AsLargeInt());
@@ -180,6 +184,7 @@ std::string TFamilia::Converter() {
 
         if (!unidades.IsEmpty()) {
             const std::size_t u = TDataSetUtils::IncArraySize(*unidade_insert, 1);
+            unidade_insert->SetRowHelp(u, ajuda_familia);
             pu_uni.SetAsInteger(u, u_id.AsLargeInt());
             pu_fam.SetAsInteger(u, n);
             pu_status.SetAsInteger(u, 0);
@@ -188,6 +193,7 @@ std::string TFamilia::Converter() {
 
         if (!domicilios.IsEmpty()) {
             const std::size_t d = TDataSetUtils::IncArraySize(*domicilio_insert, 1);
+            domicilio_insert->SetRowHelp(d, ajuda_familia);
             pd_fam.SetAsInteger(d, n);
             pd_dom.SetAsInteger(d, d_id.AsLargeInt());
             pd_inicio.SetAsDateTime(d, cadastro);
@@ -195,6 +201,7 @@ std::string TFamilia::Converter() {
 
         for (despesas.First(); !despesas.Eof(); despesas.Next()) {
             const std::size_t e = TDataSetUtils::IncArraySize(*despesa_insert, 1);
+            despesa_insert->SetRowHelp(e, ajuda_familia);
             pe_tipo.SetAsInteger(e, e_tipo.AsLargeInt());
             pe_fam.SetAsInteger(e, n);
             pe_valor.SetAsFloat(e, e_valor.AsFloat());

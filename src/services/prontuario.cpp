@@ -166,7 +166,8 @@ std::string TProntuario::Converter() {
     const auto link_unidade = TUtils::CreateMasterDetail(fisicos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     const auto link_familia = TUtils::CreateMasterDetail(fisicos, familias, "id_familia", "id_dskp");
 
-    const TField f_numero = fisicos.FieldByName("cd_familia"), f_local = fisicos.FieldByName("pro_fisico"),
+    const TField f_familia = fisicos.FieldByName("id_familia"), f_unidade = fisicos.FieldByName("id_unidade"),
+                 f_numero = fisicos.FieldByName("cd_familia"), f_local = fisicos.FieldByName("pro_fisico"),
                  u_id = unidades.FieldByName("id_uni"), w_fam = familias.FieldByName("id_fam");
     TParam p_uni = fisico_insert->ParamByName("id_uni_spf"), p_fam = fisico_insert->ParamByName("id_fam_spf"),
            p_numero = fisico_insert->ParamByName("prontuario_spf"),
@@ -176,6 +177,8 @@ std::string TProntuario::Converter() {
         ReportarProgresso(++feitos, fisicos.RecordCount());
         if (familias.IsEmpty()) continue;
         const std::size_t i = TDataSetUtils::IncArraySize(*fisico_insert, 1);
+        fisico_insert->SetRowHelp(i, fmt::format("physical case file of desktop family {} at desktop unit {}",
+                                                 f_familia.AsLargeInt(), f_unidade.AsLargeInt()));
         p_uni.SetAsInteger(i, unidades.IsEmpty() ? 0 : u_id.AsLargeInt());
         p_fam.SetAsInteger(i, w_fam.AsLargeInt());
         if (const std::string numero = f_numero.AsString(); TemTexto(numero)) p_numero.SetAsString(i, numero);

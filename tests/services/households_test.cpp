@@ -168,6 +168,20 @@ TEST_F(Households, AttachmentsGoToTheFamilysFolderAndMissingContentsAreCounted) 
               (Rows{{"Anexo_1", "RG.jpeg", "1"}}));
 }
 
+TEST_F(Households, ARefusedRowNamesItsDesktopFamily) {
+    Family(20);
+    Person(2, 200, 20);
+    Desktop({"insert into tipo_despesa values (2, 'ALUGUEL')", "insert into despesas values (20, 2, -5)"});
+    Web({"alter table qor_familia_despesas add constraint fde_valor check (valor_fde >= 0)"});
+    try {
+        RunService<TFamilia>(provider_);
+        ADD_FAILURE() << "the refused expense did not fail the service";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("desktop family 20"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(WebRows("select * from qor_familia").empty());
+}
+
 TEST_F(Households, AnEmptyDesktopWritesNothing) {
     Desktop({"insert into tipo_despesa values (3, 'GÁS')"});
     EXPECT_EQ(RunService<TFamilia>(provider_), "Familias: 0 - Registro(s) Convertido(s)!");
