@@ -54,7 +54,8 @@ public:
     // Desktop attachments: contents read with kConteudoAnexo on the photos
     // database, files numbered by the file server.
     explicit TFileImport(TProviderConnection& AProvider);
-    // Contents read with AConteudoSQL (parameter id_anexo, column anexo) on
+    // Contents read with AConteudoSQL (column anexo; its parameters named
+    // like the attachment row's columns, id_anexo or a composite key) on
     // AConexaoConteudo.
     TFileImport(TProviderConnection& AProvider, db::Connection& AConexaoConteudo, const std::string& AConteudoSQL,
                 TChaveArquivo AChave = TChaveArquivo::PeloServidor);

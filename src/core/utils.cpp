@@ -64,7 +64,12 @@ std::optional<std::size_t> TUtils::ImportarArquivo(std::int64_t AIdPasta, TQuery
                                                    TQuery& AConFile) {
     const db::Value& id_anexo = AConsulta.FieldByName("id_anexo").GetValue();
     AConFile.Close();
-    AConFile.ParamByName("id_anexo").SetValue(id_anexo);
+    // Each parameter of the content statement takes the attachment row's
+    // column of the same name: id_anexo, or every column of a composite key.
+    for (std::size_t p = 0; p < AConFile.ParamCount(); ++p) {
+        TParam param(AConFile, p);
+        param.SetValue(AConsulta.FieldByName(param.Name()).GetValue());
+    }
     AConFile.Open();
     if (AConFile.IsEmpty()) return std::nullopt;
 

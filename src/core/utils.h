@@ -40,8 +40,10 @@ public:
 
     // Queues on ACadastro (the gr_arquivos insert) the file of AConsulta's
     // current attachment (columns id_anexo, observacao, extensao) in the
-    // folder AIdPasta. AConFile (parameter id_anexo, column anexo) is reopened
-    // for its content, which moves into the batch; a NULL content is a file
+    // folder AIdPasta. AConFile (column anexo) is reopened for its content,
+    // each of its parameters (id_anexo, or the columns of a composite key)
+    // set from AConsulta's column of the same name; the content moves into
+    // the batch; a NULL content is a file
     // of 0 bytes. Returns the batch row, or nothing when AConFile finds no
     // content row.
     static std::optional<std::size_t> ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta,
