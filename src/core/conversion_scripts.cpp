@@ -57,9 +57,10 @@ begin
   execute statement 'alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, add id_dskp integer, add dskp_observacao vc200, add dskp_flg_responsavel ch1, add dskp_id_parentesco integer, add dskp_id_familia integer';
 end)";
 
-// B5: the demand that referrals point at.
+// B5: the demand that referrals point at; a web database may already hold
+// demands, so its id is taken as inserted.
 constexpr const char* kDemandaSQL = R"(insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd)
-values (:descricao_dmd, :assunto_dmd, :ativo_dmd))";
+values (:descricao_dmd, :assunto_dmd, :ativo_dmd) returning id_dmd)";
 
 // B6 to B10, A6 to A8: recompute the selectivity of every index.
 constexpr const char* kEstatisticasSQL = R"(execute block as
@@ -69,26 +70,49 @@ begin
   do execute statement 'set statistics index ' || :index_name ;
 end)";
 
-// A1: an annotation without a case record gets one per person attended.
+// A1: an annotation without a case record gets its own person's: the one of
+// the person's family when there is one, else one personal case record per
+// person, shared by all of that person's annotations. A group annotation's
+// person is the one of its presence; an individual one's, the attendance's.
+// Annotations come sorted by person, so each person is looked up once.
 constexpr const char* kProntuarioAnotacaoSQL = R"(execute block as
 declare variable id_ano integer;
-declare variable id_ate integer;
 declare variable id_pes integer;
+declare variable id_pes_anterior integer;
 declare variable id_pro integer;
 begin
-  for select ano.id_ano, ano.id_ate_ano, pes.id_pes
+  for select ano.id_ano,
+             coalesce(pre.id_pes_pre,
+                      (select first 1 ape.id_pes_ape
+                       from qor_atendimentos_pessoas ape
+                       where ape.id_ate_ape = ano.id_ate_ano
+                       order by ape.id_ape)) as id_pes
       from qor_anotacao ano
-      inner join qor_atendimentos_pessoas ape on ape.id_ate_ape = ano.id_ate_ano
-      inner join qor_pessoa pes on pes.id_pes = ape.id_pes_ape
+      left join qor_atend_encontrospresenca pre on pre.id_pre = ano.id_pre_ano
       where ano.id_pro_ano is null
-      into :id_ano, :id_ate, :id_pes
+      order by 2
+      into :id_ano, :id_pes
   do
   begin
-    insert into qor_prontuario (id_pes_pro, tipo_pro, data_pro, status_pro)
-    values (:id_pes, 1, current_date, 0) returning id_pro into :id_pro;
-    update qor_anotacao ano set ano.id_pro_ano = :id_pro
-    where ano.id_ano = :id_ano and
-    ano.id_ate_ano = :id_ate;
+    if (id_pes is not null) then
+    begin
+      if (id_pes_anterior is null or id_pes <> id_pes_anterior) then
+      begin
+        id_pro = null;
+        select first 1 pro.id_pro
+        from qor_familia_pessoa fpe
+        inner join qor_prontuario pro on pro.id_fam_pro = fpe.id_fam_fpe
+        where fpe.id_pes_fpe = :id_pes
+        order by fpe.id_fpe, pro.id_pro
+        into :id_pro;
+        if (id_pro is null) then
+          insert into qor_prontuario (id_pes_pro, tipo_pro, data_pro, status_pro)
+          values (:id_pes, 1, current_date, 0) returning id_pro into :id_pro;
+        id_pes_anterior = id_pes;
+      end
+      update qor_anotacao ano set ano.id_pro_ano = :id_pro
+      where ano.id_ano = :id_ano;
+    end
   end
 end)";
 
@@ -184,13 +208,14 @@ begin
   execute statement 'alter table qor_pessoa drop dskp_prf, drop dskp_dt_cadastro, drop dskp_observacao, drop dskp_flg_responsavel, drop dskp_id_parentesco, drop dskp_id_familia, drop id_pla, drop id_dskp';
 end)";
 
-void SeedDemand(db::Connection& AWeb) {
+std::int64_t SeedDemand(db::Connection& AWeb) {
     TQuery query(AWeb);
     query.SetSQL(kDemandaSQL);
     query.ParamByName("descricao_dmd").SetAsString("Encaminhamento");
     query.ParamByName("assunto_dmd").SetAsInteger(1);
     query.ParamByName("ativo_dmd").SetAsString("S");
-    query.ExecSQL();
+    query.Open();
+    return query.FieldByName("id_dmd").AsLargeInt();
 }
 
 }  // namespace
@@ -208,7 +233,7 @@ void TProviderConnection::BeforeConvert() {
     ConDesktop.ExecSQL(kNacionalidadeSQL);
     ConDesktop.ExecSQL(kResponsavelFamiliaSQL);
     AddCarriers(ConWeb);
-    SeedDemand(ConWeb);
+    FDemandaEncaminhamento = SeedDemand(ConWeb);
     for (db::Connection* connection : {&ConDesktop, &ConFotos, &ConWeb, &ConPapyrant, &ConFileServer})
         connection->ExecSQL(kEstatisticasSQL);
 }

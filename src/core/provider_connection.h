@@ -35,6 +35,11 @@ public:
     void BeforeConvert();
     void AfterConvert();
 
+    // The demand "Encaminhamento" that the preparation seeded, which
+    // referrals point at; 0 until the preparation has run.
+    std::int64_t DemandaEncaminhamento() const { return FDemandaEncaminhamento; }
+    void SetDemandaEncaminhamento(std::int64_t AIdDemanda) { FDemandaEncaminhamento = AIdDemanda; }
+
     static constexpr const char* kMunicipiosSQL =
         "select mun.id_mun,\r\n"
         "mun.id_est_mun,\r\n"
@@ -45,6 +50,7 @@ public:
 
 private:
     std::int32_t FMunicipio = 0;
+    std::int64_t FDemandaEncaminhamento = 0;
 };
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 #include "services/service_list.h"
 
 #include "services/atendimento_coletivo.h"
+#include "services/atendimento_individual.h"
 #include "services/bairro.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
@@ -37,7 +38,7 @@ const std::vector<TServiceFactory>& ServiceList() {
         &Make<TLocais>, &Make<TContrato>, &Make<TCartorio>,
         &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
         &Make<TFamilia>, &Make<TProntuario>,
-        &Make<TAtendimentoColetivo>,
+        &Make<TAtendimentoColetivo>, &Make<TAtendimentoIndividual>,
     };
     return list;
 }

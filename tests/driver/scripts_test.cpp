@@ -64,6 +64,9 @@ TEST_F(Scripts, PreparationRepairsTheDesktopAddsIntegerCarriersAndSeedsTheDemand
     EXPECT_EQ(Rows(provider_.ConWeb,
                    "select assunto_dmd, ativo_dmd from qor_demandas where descricao_dmd = 'Encaminhamento'"),
               (Table{{"1", "S"}}));
+    // Referrals point at the demand seeded here, whatever its id.
+    EXPECT_EQ(Rows(provider_.ConWeb, "select id_dmd from qor_demandas where descricao_dmd = 'Encaminhamento'"),
+              (Table{{std::to_string(provider_.DemandaEncaminhamento())}}));
 }
 
 TEST_F(Scripts, PreparationOnLeftoverCarriersNamesThemAndTheWayOut) {
@@ -148,6 +151,43 @@ TEST_F(Scripts, FinishingDerivesCaseRecordsDwellingsAndTotalsThenDropsTheCarrier
                    "(select count(*) from qor_domicilio where inscriimobiliaria_dom is not null), "
                    "(select count(*) from qor_profissional where matricula_prf is not null) from rdb$database"),
               (Table{{"0", "0", "0"}}));
+}
+
+// Each annotation takes its own person's case record: a group attendance's
+// annotations are one per presence, and each person gets one case record at
+// most, or keeps the one of the family.
+TEST_F(Scripts, FinishingGivesEachAnnotationItsOwnPersonsCaseRecord) {
+    provider_.BeforeConvert();
+    Web({"insert into qor_familia_pessoa (id_fam_fpe, id_pes_fpe) values (5, 33)",
+         "insert into qor_prontuario (id_pro, id_fam_pro) values (50, 5)",
+         // Group attendance 200 with persons 31, 32 and 33; 201 with 31 again.
+         "insert into qor_atendimentos_pessoas (id_ate_ape, id_pes_ape) values (200, 31)",
+         "insert into qor_atendimentos_pessoas (id_ate_ape, id_pes_ape) values (200, 32)",
+         "insert into qor_atendimentos_pessoas (id_ate_ape, id_pes_ape) values (200, 33)",
+         "insert into qor_atendimentos_pessoas (id_ate_ape, id_pes_ape) values (201, 31)",
+         "insert into qor_atend_encontrospresenca (id_pre, id_pes_pre) values (1, 31)",
+         "insert into qor_atend_encontrospresenca (id_pre, id_pes_pre) values (2, 32)",
+         "insert into qor_atend_encontrospresenca (id_pre, id_pes_pre) values (3, 31)",
+         "insert into qor_atend_encontrospresenca (id_pre, id_pes_pre) values (4, 33)",
+         "insert into qor_anotacao (id_ano, id_ate_ano, id_pre_ano) values (10, 200, 1)",
+         "insert into qor_anotacao (id_ano, id_ate_ano, id_pre_ano) values (11, 200, 2)",
+         "insert into qor_anotacao (id_ano, id_ate_ano, id_pre_ano) values (12, 201, 3)",
+         "insert into qor_anotacao (id_ano, id_ate_ano, id_pre_ano) values (13, 200, 4)",
+         // An individual attendance of person 32.
+         "insert into qor_atendimentos_pessoas (id_ate_ape, id_pes_ape) values (300, 32)",
+         "insert into qor_anotacao (id_ano, id_ate_ano) values (14, 300)",
+         // An attendance without a person: nobody's record to take.
+         "insert into qor_anotacao (id_ano, id_ate_ano) values (15, 301)"});
+
+    provider_.AfterConvert();
+
+    EXPECT_EQ(Rows(provider_.ConWeb, "select ano.id_ano, coalesce(pro.id_pes_pro, -pro.id_fam_pro) "
+                                     "from qor_anotacao ano left join qor_prontuario pro on pro.id_pro = ano.id_pro_ano "
+                                     "order by ano.id_ano"),
+              (Table{{"10", "31"}, {"11", "32"}, {"12", "31"}, {"13", "-5"}, {"14", "32"}, {"15", ""}}));
+    EXPECT_EQ(Rows(provider_.ConWeb, "select id_pes_pro, tipo_pro from qor_prontuario where id_fam_pro is null "
+                                     "order by id_pes_pro"),
+              (Table{{"31", "1"}, {"32", "1"}}));
 }
 
 TEST_F(Scripts, FinishingSucceedsOnAWebDatabaseWithoutTheOldPlaceCarrier) {

@@ -1,0 +1,247 @@
+#include "services/atendimento_individual.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "core/dataset_utils.h"
+#include "core/file_import.h"
+#include "core/id_block.h"
+#include "core/read_transaction.h"
+#include "core/utils.h"
+#include "core/web_lookups.h"
+#include "db/error.h"
+#include "services/atendimento_comum.h"
+#include "services/count_message.h"
+
+namespace qor {
+namespace {
+
+using namespace atendimento;
+
+// Attendances and visits in one row set; a visit's id carries the offset.
+// A visit names its interviewed person or, failing that, the lowest person
+// of the visited family (visits with neither are left out); it has no
+// attendance type, and a motive missing from the motive table leaves it
+// without motive.
+constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendimento, ate.id_pessoa,
+         coalesce(ate.id_profissional, -1) as id_profissional,
+         ate.id_atendimento_motivo, ate.data, ate.hora, ate.observacao, ate.parecer,
+         ate.encaminhamento, ate.flag_bloqueado, ate.id_unidade_enc,
+         ate.id_profissional_enc, ate.id_atendimento_tipo, amt.de_atendimento_motivo,
+         0 as flg_visita
+  from atendimento ate
+  left join atendimento_motivo amt on amt.id_atendimento_motivo = ate.id_atendimento_motivo
+  union all
+  select vst.id_unidade, vst.id_visita + 1000000 as id_atendimento,
+         coalesce(vst.id_entrevistado, (select min(p.id_pessoa)
+                                       from pessoa p
+                                       where p.id_familia = vst.id_familia)) as id_pessoa,
+        coalesce(vst.id_profissional, -1) as id_profissional,
+        null as id_atendimento_motivo, vst.data, vst.hora, vst.observacao, vst.parecer,
+        vst.encaminhamento, vst.flag_bloqueado, vst.id_unidade_enc, vst.id_profissional_enc,
+        null as id_atendimento_tipo, vmt.de_visita_motivo, 1 as flg_visita
+  from visitas vst
+  left join visita_motivo vmt on vmt.id_visita_motivo = vst.id_visita_motivo
+  where coalesce(vst.id_entrevistado,
+                (select min(p.id_pessoa)
+                 from pessoa p
+                 where p.id_familia = vst.id_familia)) is not null)";
+
+constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo,
+         ane.numero, ane.pagina, ane.valor, ane.observacao, ane.flag_digital,
+         ane.id_unidade, ane.id_atendimento, ane.extensao, ane.id_encaminhamento
+  from documento_anexo ane
+  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
+  order by ane.id_anexo)";
+
+constexpr const char* kPlural = "Atendimentos Individuais";
+constexpr int kTipoPaefi = 8;
+constexpr int kTipoMse = 12;
+
+// A desktop attendance id in the visits' range would be read back as a
+// visit by the services that find attendances by id_cnv.
+void RecusarIdsDeVisita(TQuery& AAtendimentos) {
+    const std::size_t id = AAtendimentos.FieldIndex("id_atendimento"), visita = AAtendimentos.FieldIndex("flg_visita");
+    std::int64_t maior = 0;
+    for (std::size_t r = 0; r < AAtendimentos.StoredRowCount(); ++r)
+        if (AAtendimentos.StoredValue(r, visita).AsInteger() == 0)
+            maior = std::max(maior, AAtendimentos.StoredValue(r, id).AsInt64());
+    if (maior >= TAtendimentoIndividual::kDeslocamentoVisitas)
+        throw db::Error(fmt::format(
+            "O desktop tem atendimento com código {}: códigos a partir de {} se confundiriam com os das visitas "
+            "(código da visita + {}). Nenhum atendimento individual foi convertido.",
+            maior, TAtendimentoIndividual::kDeslocamentoVisitas, TAtendimentoIndividual::kDeslocamentoVisitas));
+}
+
+}  // namespace
+
+TAtendimentoIndividual::TAtendimentoIndividual(TProviderConnection& AProvider)
+    : TServiceBase(AProvider, "Services.Atendimentos.Individual") {}
+
+std::string TAtendimentoIndividual::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    TQuery& atendimentos = desktop->OpenQuery(kAtendimentos);
+    if (atendimentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
+    RecusarIdsDeVisita(atendimentos);
+    const std::int64_t demanda = FProvider.DemandaEncaminhamento();
+    if (demanda <= 0)
+        throw db::UsageError("A demanda \"Encaminhamento\" dos encaminhamentos não foi criada: a preparação da "
+                             "conversão não rodou antes dos atendimentos individuais.");
+
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    auto atendimento_insert = Insert(*web, "qor_atendimentos", false);
+    auto paefi_insert = Insert(*web, "qor_atendimentos_paefi", true);
+    auto mse_insert = Insert(*web, "qor_atendimentos_mse", true);
+    auto profissional_insert = Insert(*web, "qor_atendimentos_profis", true);
+    auto pessoa_insert = Insert(*web, "qor_atendimentos_pessoas", true);
+    auto anotacao_insert = Insert(*web, "qor_anotacao", true);
+    auto encaminhamento_insert = Insert(*web, "qor_atend_encaminhamento", true);
+    TFileImport arquivos(FProvider);
+    TTransacaoLeitura leitura_anexos(FProvider.ConFotos);
+
+    TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
+    TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
+    TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
+    TQuery& unidades_destino = TConsultasWeb::AbrirUnidades(*web);
+    TQuery& profissionais_destino = TConsultasWeb::AbrirProfissionais(*web);
+    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    auto link_unidades = TUtils::CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_profissionais =
+        TUtils::CreateMasterDetail(atendimentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
+    auto link_pessoas = TUtils::CreateMasterDetail(atendimentos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    auto link_unidades_destino =
+        TUtils::CreateMasterDetail(atendimentos, unidades_destino, "id_unidade_enc", TConsultasWeb::kChaveUnidade);
+    auto link_profissionais_destino = TUtils::CreateMasterDetail(atendimentos, profissionais_destino,
+                                                                 "id_profissional_enc", TConsultasWeb::kChaveProfissional);
+    auto link_anexos = TUtils::CreateMasterDetail(atendimentos, anexos, "id_atendimento;id_unidade", "");
+
+    // The group attendances took their block from the same generator.
+    const std::size_t total = atendimentos.RecordCount();
+    TBlocoIds ids(FProvider.ConWeb, "qor_atendimentos", "id_ate", static_cast<std::int64_t>(total));
+
+    TColunasAtendimento ate(*atendimento_insert);
+    TParam p_paefi = paefi_insert->ParamByName("id_ate_ape"), p_mse = mse_insert->ParamByName("id_ate_mse");
+    TParam p_apf_ate = profissional_insert->ParamByName("id_ate_apf"),
+           p_apf_prf = profissional_insert->ParamByName("id_prf_apf"),
+           p_apf_tipo = profissional_insert->ParamByName("tipo_apf");
+    TParam p_ape_ate = pessoa_insert->ParamByName("id_ate_ape"), p_ape_pes = pessoa_insert->ParamByName("id_pes_ape"),
+           p_ape_inicio = pessoa_insert->ParamByName("dta_ini_ape");
+    TParam p_ano_pro = anotacao_insert->ParamByName("id_pro_ano"), p_ano_tipo = anotacao_insert->ParamByName("tipo_ano"),
+           p_ano_data = anotacao_insert->ParamByName("data_ano"), p_ano_ate = anotacao_insert->ParamByName("id_ate_ano");
+    TParam p_aen_ate = encaminhamento_insert->ParamByName("id_ate_aen"),
+           p_aen_tipo = encaminhamento_insert->ParamByName("tipo_aen"),
+           p_aen_demanda = encaminhamento_insert->ParamByName("id_dmd_aen"),
+           p_aen_status = encaminhamento_insert->ParamByName("status_aen"),
+           p_aen_unidade = encaminhamento_insert->ParamByName("id_uni_aen"),
+           p_aen_profissional = encaminhamento_insert->ParamByName("id_prf_aen");
+    const TField f_id = atendimentos.FieldByName("id_atendimento"), f_unidade = atendimentos.FieldByName("id_unidade"),
+                 f_data = atendimentos.FieldByName("data"), f_hora = atendimentos.FieldByName("hora"),
+                 f_observacao = atendimentos.FieldByName("observacao"), f_parecer = atendimentos.FieldByName("parecer"),
+                 f_bloqueado = atendimentos.FieldByName("flag_bloqueado"),
+                 f_tipo = atendimentos.FieldByName("id_atendimento_tipo"),
+                 f_motivo = atendimentos.FieldByName("de_atendimento_motivo"),
+                 f_visita = atendimentos.FieldByName("flg_visita");
+    const TField f_id_uni = unidades.FieldByName("id_uni"), f_tipo_uni = unidades.FieldByName("tipo_uni"),
+                 f_id_prf = profissionais.FieldByName("id_prf"), f_id_pes = pessoas.FieldByName("id_pes"),
+                 f_id_pro = pessoas.FieldByName("id_pro"), f_destino = unidades_destino.FieldByName("id_uni"),
+                 f_destino_prf = profissionais_destino.FieldByName("id_prf");
+
+    std::size_t feitos = 0;
+    for (atendimentos.First(); !atendimentos.Eof(); atendimentos.Next()) {
+        ReportarProgresso(++feitos, total);
+        const std::int64_t id_ate = ids.Proximo();
+        const db::DateTime data = f_data.AsDateTime(), inicio = data + f_hora.AsDateTime();
+        const int tipo_unidade = unidades.IsEmpty() ? 0 : f_tipo_uni.AsInteger();
+
+        const std::size_t i = TDataSetUtils::IncArraySize(*atendimento_insert, 1);
+        ate.Comuns(i, id_ate, f_id.AsLargeInt(), unidades.IsEmpty() ? 0 : f_id_uni.AsLargeInt(), inicio,
+                   f_motivo.AsString(), "I", f_bloqueado.GetValue());
+        ate.local.SetAsInteger(i, f_visita.AsInteger());
+        ate.registro.SetAsString(i, f_observacao.AsString() + "\r\n" + f_parecer.AsString());
+        atendimento_insert->SetRowHelp(
+            i, fmt::format("desktop {} {} at unit {}", f_visita.AsInteger() == 0 ? "attendance" : "visit",
+                           f_visita.AsInteger() == 0 ? f_id.AsLargeInt() : f_id.AsLargeInt() - kDeslocamentoVisitas,
+                           f_unidade.AsString()));
+
+        const std::size_t k = TDataSetUtils::IncArraySize(*profissional_insert, 1);
+        p_apf_ate.SetAsInteger(k, id_ate);
+        p_apf_prf.SetAsInteger(k, profissionais.IsEmpty() ? kProfissionalConversao : f_id_prf.AsLargeInt());
+        p_apf_tipo.SetAsInteger(k, 0);
+
+        if (!pessoas.IsEmpty()) {
+            const std::size_t a = TDataSetUtils::IncArraySize(*pessoa_insert, 1);
+            p_ape_ate.SetAsInteger(a, id_ate);
+            p_ape_pes.SetAsInteger(a, f_id_pes.AsLargeInt());
+            p_ape_inicio.SetAsDateTime(a, inicio);
+        }
+        const std::size_t n = TDataSetUtils::IncArraySize(*anotacao_insert, 1);
+        if (!f_id_pro.IsNull()) p_ano_pro.SetAsInteger(n, f_id_pro.AsLargeInt());
+        p_ano_tipo.SetAsInteger(n, 0);
+        p_ano_data.SetAsDateTime(n, data);
+        p_ano_ate.SetAsInteger(n, id_ate);
+
+        if (!anexos.IsEmpty()) {
+            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(id_ate), kTabelaPastas);
+            ate.pasta.SetAsInteger(i, pasta);
+            arquivos.ImportarArquivos(pasta, anexos);
+        }
+
+        // The action code: by unit type, then by attendance type, then by
+        // referral, each overriding the one before.
+        int acao = tipo_unidade == 1 ? 18 : 4;
+        if (const int tipo = f_tipo.AsInteger(); tipo == kTipoPaefi) {
+            acao = tipo_unidade == 1 ? 15 : 47;
+            p_paefi.SetAsInteger(TDataSetUtils::IncArraySize(*paefi_insert, 1), id_ate);
+        } else if (tipo == kTipoMse) {
+            acao = 25;
+            p_mse.SetAsInteger(TDataSetUtils::IncArraySize(*mse_insert, 1), id_ate);
+        }
+        if (!unidades_destino.IsEmpty()) {
+            int tipo_encaminhamento = 4;
+            switch (tipo_unidade) {
+                case 0: tipo_encaminhamento = 2, acao = 17; break;
+                case 1: tipo_encaminhamento = 3, acao = 24; break;
+                case 2: acao = 42; break;
+                default: break;
+            }
+            const std::size_t e = TDataSetUtils::IncArraySize(*encaminhamento_insert, 1);
+            p_aen_ate.SetAsInteger(e, id_ate);
+            p_aen_tipo.SetAsInteger(e, tipo_encaminhamento);
+            p_aen_demanda.SetAsInteger(e, demanda);
+            p_aen_status.SetAsInteger(e, 0);
+            // The destination goes with every referral, from units of any type.
+            p_aen_unidade.SetAsInteger(e, f_destino.AsLargeInt());
+            p_aen_profissional.SetAsInteger(
+                e, profissionais_destino.IsEmpty() ? kProfissionalConversao : f_destino_prf.AsLargeInt());
+        }
+        ate.acao.SetAsInteger(i, acao);
+    }
+    link_anexos.reset();
+
+    if (!TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos individuais (qor_atendimentos):"))
+        return "";
+    // A detail row lost in writing is a failed run, not a partial success.
+    if (!TDataSetUtils::ExecutarArrayDML({profissional_insert.get(), pessoa_insert.get(), anotacao_insert.get(),
+                                          encaminhamento_insert.get(), paefi_insert.get(), mse_insert.get()}) ||
+        !arquivos.Executar())
+        return "";
+    return MensagemConvertidos(kPlural, atendimento_insert->RowsAffected()) + arquivos.AvisoSemConteudo();
+}
+
+std::vector<TWebTarget> TAtendimentoIndividual::WebTargets() const {
+    return {
+        {"qor_atendimentos",
+         {"id_ate", "id_cnv", "id_uni_ate", "id_aac_ate", "data_ate", "tipolocalatendi_ate", "registro_ate",
+          "nome_ate", "tema_ate", "excluido_ate", "forma_ate", "metodo_ate", "sigiloso_ate", "id_arq_ate"}},
+        {"qor_atendimentos_paefi", {"id_ate_ape"}},
+        {"qor_atendimentos_mse", {"id_ate_mse"}},
+        {"qor_atendimentos_profis", {"id_ate_apf", "id_prf_apf", "tipo_apf"}},
+        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape", "dta_ini_ape"}},
+        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_ate_ano"}},
+        {"qor_atend_encaminhamento",
+         {"id_ate_aen", "tipo_aen", "id_dmd_aen", "status_aen", "id_uni_aen", "id_prf_aen"}},
+    };
+}
+
+}  // namespace qor
