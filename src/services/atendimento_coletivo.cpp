@@ -7,7 +7,6 @@
 #include "core/generator_factory.h"
 #include "core/id_block.h"
 #include "core/identity.h"
-#include "core/read_transaction.h"
 #include "core/utils.h"
 #include "core/web_lookups.h"
 #include "services/atendimento_comum.h"
@@ -89,7 +88,6 @@ int TAtendimentoColetivo::CodigoAcao(int ATipoUnidade, bool AComParticipantes) {
 
 std::string TAtendimentoColetivo::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
-    TTransacaoLeitura leitura(FProvider.ConDesktop);
     TQuery& atendimentos = desktop->OpenQuery(kAtendimentos);
     if (atendimentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
 

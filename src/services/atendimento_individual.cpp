@@ -7,7 +7,6 @@
 #include "core/dataset_utils.h"
 #include "core/file_import.h"
 #include "core/id_block.h"
-#include "core/read_transaction.h"
 #include "core/utils.h"
 #include "core/web_lookups.h"
 #include "db/error.h"
@@ -98,7 +97,6 @@ std::string TAtendimentoIndividual::Converter() {
     auto anotacao_insert = Insert(*web, "qor_anotacao", true);
     auto encaminhamento_insert = Insert(*web, "qor_atend_encaminhamento", true);
     TFileImport arquivos(FProvider);
-    TTransacaoLeitura leitura_anexos(FProvider.ConFotos);
 
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
