@@ -2,6 +2,9 @@
 // photos; individual attendances; home visits.
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "context.h"
 #include "files.h"
@@ -10,6 +13,44 @@
 
 namespace qor::sample {
 namespace {
+
+// Every other unit numbers its records from 1 on its own, as the desktop
+// does for units that came from another installation; the others share one
+// numbering. So the same id names records of several units, and only the
+// pair (unit, id) tells them apart.
+class AttendanceNumbering {
+public:
+    explicit AttendanceNumbering(const Context& ctx) {
+        for (std::size_t i = 1; i < ctx.units.size(); i += 2) own_.emplace(ctx.units[i].id, 0);
+    }
+    int Next(int unit) {
+        const auto own = own_.find(unit);
+        const int id = own != own_.end() ? ++own->second : ++shared_;
+        highest_ = std::max(highest_, id);
+        return id;
+    }
+    int Highest() const { return highest_; }
+
+private:
+    std::map<int, int> own_;
+    int shared_ = 0;
+    int highest_ = 0;
+};
+
+// Two keys whose digits run together the same way: id a at a two-digit unit
+// 10t + d, and id 10a + t at unit d ("5" "12" and "51" "2" both read 512).
+// Both ids are past every id numbered so far. None when no unit's id ends in
+// the id of another unit.
+std::optional<std::pair<AttendanceKey, AttendanceKey>> DigitCollision(const Context& ctx, int highest) {
+    for (const Unit& two_digits : ctx.units) {
+        if (two_digits.id < 10 || two_digits.id > 99) continue;
+        const int tens = two_digits.id / 10, last = two_digits.id % 10;
+        for (const Unit& one_digit : ctx.units)
+            if (one_digit.id == last)
+                return std::pair{AttendanceKey{two_digits.id, highest + 1}, AttendanceKey{last, (highest + 1) * 10 + tens}};
+    }
+    return std::nullopt;
+}
 
 db::Value PresenceFlag(Random& r) {
     const int roll = static_cast<int>(r.Int(1, 100));
@@ -32,9 +73,24 @@ void GroupAttendances(Context& ctx) {
                         {"id_prof_participante", "id_unidade", "id_atendimento", "id_profissional",
                          "id_atendimento_grupo"},
                         {"id_prof_participante", "id_unidade", "id_atendimento_grupo"});
-    int helper_id = 0;
-    for (int id = 1; id <= ctx.size.group_attendances; ++id) {
+    AttendanceNumbering numbering(ctx);
+    std::vector<AttendanceKey> keys;
+    for (int k = 0; k < ctx.size.group_attendances; ++k) {
         const int unit = ctx.AnyUnit();
+        keys.push_back({unit, numbering.Next(unit)});
+    }
+    // The last two sessions have photos whose keys read as the same digits;
+    // the one before takes the first one's id at the other unit.
+    const auto collision = DigitCollision(ctx, numbering.Highest());
+    if (collision && keys.size() >= 3) {
+        keys[keys.size() - 3] = {collision->second.unit, collision->first.id};
+        keys[keys.size() - 2] = collision->first;
+        keys[keys.size() - 1] = collision->second;
+    }
+    int helper_id = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const auto [unit, id] = keys[k];
+        const bool photo_trap = collision && keys.size() >= 3 && k + 2 >= keys.size();
         const int leader = ctx.AnyProfessional();
         const db::DateTime day = ctx.RecordDay();
         const db::DateTime start = r.Hour(8, 16);
@@ -49,7 +105,7 @@ void GroupAttendances(Context& ctx) {
                     cancelled ? Int(r.Pick(std::span<const int>(ctx.cancel_motives))) : Null(),
                     Text(cancelled ? "S" : "N"), cancelled ? Date(day) : Null(), reopened ? Int(1) : Null(),
                     Text(reopened ? "S" : "N"), reopened ? Date(r.Day(day, kAsOf)) : Null(),
-                    r.Chance(0.2) ? Bytes(JpegPhoto(r)) : Null()});
+                    r.Chance(0.2) || photo_trap ? Bytes(JpegPhoto(r)) : Null()});
 
         const int count = r.Chance(0.15) ? 0 : static_cast<int>(r.Int(3, 15));
         std::vector<int> chosen;
@@ -63,11 +119,12 @@ void GroupAttendances(Context& ctx) {
                               absent ? ctx.Maybe(Text("Não justificou a ausência."), 0.5) : Null(), present,
                               Flag(r, 0.02), Flag(r, 0.01), Flag(r, 0.02), Flag(r, 0.03), Flag(r, 0.02)});
         }
-        if (r.Chance(0.3)) {
-            // Sometimes the leader is listed again among the further professionals.
+        // Sometimes the leader is listed again among the further professionals;
+        // the first session always has further professionals, the leader first.
+        if (k == 0 || r.Chance(0.3)) {
             const int extra = static_cast<int>(r.Int(1, 2));
-            for (int k = 0; k < extra; ++k) {
-                const int professional = r.Chance(0.2) ? leader : ctx.AnyProfessional();
+            for (int j = 0; j < extra; ++j) {
+                const int professional = (k == 0 && j == 0) || r.Chance(0.2) ? leader : ctx.AnyProfessional();
                 helpers.Add({Int(++helper_id), Int(unit), Null(), Int(professional), Int(id)});
             }
         }
@@ -82,9 +139,11 @@ void IndividualAttendances(Context& ctx) {
                         "id_atendimento_tipo", "data", "hora", "observacao", "parecer", "encaminhamento",
                         "flag_bloqueado", "id_unidade_enc", "id_profissional_enc"},
                        {"id_unidade", "id_atendimento", "id_unidade_enc"});
-    for (int id = 1; id <= ctx.size.attendances; ++id) {
+    AttendanceNumbering numbering(ctx);
+    for (int k = 0; k < ctx.size.attendances; ++k) {
         const std::size_t family = ctx.AnyHouseholdIndex();
         const int unit = r.Chance(0.7) ? ctx.family_unit[family] : ctx.AnyUnit();
+        const int id = numbering.Next(unit);
         const int person_roll = static_cast<int>(r.Int(1, 100));
         const db::Value person = person_roll == 1   ? Null()
                                  : person_roll == 2 ? Int(9999999)
@@ -115,9 +174,11 @@ void Visits(Context& ctx) {
                         "id_profissional_sec", "id_visita_motivo", "data", "hora", "observacao", "parecer",
                         "encaminhamento", "flag_bloqueado", "id_unidade_enc", "id_profissional_enc"},
                        {"id_unidade", "id_visita", "id_familia", "id_entrevistado", "id_visita_motivo"});
-    for (int id = 1; id <= ctx.size.visits; ++id) {
+    AttendanceNumbering numbering(ctx);
+    for (int k = 0; k < ctx.size.visits; ++k) {
         const std::size_t family = ctx.AnyFamilyIndex();
         const int unit = ctx.family_unit[family];
+        const int id = numbering.Next(unit);
         // Usually the person interviewed is recorded; else the conversion takes
         // a member of the family, and a family without members is left out.
         const db::Value interviewed = ctx.members[family].empty() || r.Chance(0.3)

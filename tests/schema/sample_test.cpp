@@ -128,6 +128,10 @@ TEST(SampleMunicipality, FillsEveryTableWithTheKindsTheConversionTellsApart) {
         {"repeated streets", "select count(*) from (select de_logradouro from logradouro group by 1 having count(*) > 1)"},
         {".docx attachments", "select count(*) from documento_anexo where extensao = '.docx'"},
         {"visits' attachments", "select count(*) from documento_anexo where id_atendimento > 1000000"},
+        {"attendance ids repeated across units",
+         "select count(*) from (select id_atendimento from atendimento group by 1 having count(*) > 1)"},
+        {"visit ids repeated across units",
+         "select count(*) from (select id_visita from visitas group by 1 having count(*) > 1)"},
         {"persons without nationality", "select count(*) from pessoa where id_nacionalidade is null"},
         {"an expense type no family uses",
          "select count(*) from tipo_despesa t where not exists (select 1 from despesas d where d.id_tipo_despesa = "

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "core/conversion_driver.h"
+#include "core/utils.h"
+#include "services/count_message.h"
+#include "services/service_list.h"
+#include "support/rows.h"
+#include "support/schema_db.h"
+#include "support/silent_run_log.h"
+
+namespace qor {
+namespace {
+
+std::int64_t Count(db::Connection& connection, const std::string& sql) {
+    return std::stoll(test::Rows(connection, sql).at(0).at(0));
+}
+
+// The run list through individual attendances over the small sample: both
+// count messages agree with the desktop, each group photo is its own
+// attendance's although two keys read as the same digits, referrals point at
+// the seeded demand, and after the finishing script every annotation of a
+// person has that person's case record.
+TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
+    const std::string name = "attendance-run-" + std::to_string(::getpid());
+    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
+    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
+                                " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    TProviderConnection provider;
+    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
+        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
+        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
+        c.Open();
+    };
+    attach(provider.ConDesktop, "desktop", true);
+    attach(provider.ConFotos, "fotos", false);
+    attach(provider.ConWeb, "web", false);
+    attach(provider.ConFileServer, "fileserver", false);
+    attach(provider.ConPapyrant, "papyrant", false);
+    provider.OpenMunicipios();
+    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
+
+    // The sample's traps: group session ids repeated across units, and two
+    // photos whose keys run together as the same digits.
+    db::Connection& desk = provider.ConDesktop;
+    EXPECT_GT(Count(desk, "select count(*) from (select id_atendimento_grupo from atendimento_grupo "
+                          "group by 1 having count(*) > 1)"),
+              0);
+    EXPECT_GT(Count(desk, "select count(*) from (select id_atendimento_grupo || id_unidade as chave from atendimento_grupo "
+                          "where foto1 is not null group by 1 having count(*) > 1)"),
+              0);
+    std::multiset<std::string> photos;
+    for (const auto& row : test::Rows(desk, "select foto1 from atendimento_grupo where foto1 is not null"))
+        photos.insert(TUtils::GerarHash(row[0]));
+    const std::int64_t groups = Count(desk, "select count(*) from atendimento_grupo");
+    const std::int64_t individual =
+        Count(desk, "select count(*) from atendimento") +
+        Count(desk, "select count(*) from visitas v where coalesce(v.id_entrevistado, (select min(p.id_pessoa) "
+                    "from pessoa p where p.id_familia = v.id_familia)) is not null");
+
+    std::vector<TServiceFactory> services;
+    for (TServiceFactory make : ServiceList()) {
+        services.push_back(make);
+        if (make(provider)->GetNome() == "Atendimentos Individual") break;
+    }
+    test::SilentRunLog log;
+    const auto records = std::filesystem::temp_directory_path() / name;
+    TConversionDriver driver(provider, log, services, records);
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    const TRunReport report = driver.Wait();
+    std::filesystem::remove_all(records);
+
+    EXPECT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
+    ASSERT_GE(report.servicos.size(), 2u);
+    const std::string group_message = report.servicos[report.servicos.size() - 2].mensagem;
+    const std::string individual_message = report.servicos.back().mensagem;
+    EXPECT_EQ(group_message, MensagemConvertidos("Atendimentos Coletivo", groups));
+    // Attachments whose content is missing are named after the count.
+    EXPECT_EQ(individual_message.rfind(MensagemConvertidos("Atendimentos Individuais", individual), 0), 0u)
+        << individual_message;
+
+    db::Connection& web = provider.ConWeb;
+    std::multiset<std::string> files;
+    for (const auto& row : test::Rows(provider.ConFileServer, "select hash_arq from gr_arquivos "
+                                                              "where descricao_arq starting 'ATENDIMENTO_COLETIVO_'"))
+        files.insert(row[0]);
+    EXPECT_EQ(files, photos);
+    EXPECT_EQ(Count(web, "select count(*) from qor_atend_encaminhamento where id_dmd_aen is distinct from "
+                         "(select id_dmd from qor_demandas where descricao_dmd = 'Encaminhamento')"),
+              0);
+    EXPECT_GT(Count(web, "select count(*) from qor_atend_encaminhamento"), 0);
+    EXPECT_EQ(Count(web, "select count(*) from qor_anotacao ano where ano.id_pro_ano is null and exists "
+                         "(select 1 from qor_atendimentos_pessoas ape where ape.id_ate_ape = ano.id_ate_ano)"),
+              0);
+    EXPECT_EQ(Count(web, "select count(*) from (select id_pes_pro from qor_prontuario where id_pes_pro is not null "
+                         "group by 1 having count(*) > 1)"),
+              0);
+
+    provider.qryConMunicipio.Close();
+    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
+                              &provider.ConPapyrant}) {
+        const db::ConnectionParams params = c->Params();
+        c->Close();
+        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
+    }
+}
+
+}  // namespace
+}  // namespace qor
