@@ -59,6 +59,25 @@ constexpr ProjectKind kProjects[] = {
     {"Horta Comunitária", nullptr, 0, nullptr, nullptr, nullptr, nullptr, "f", nullptr, -1, -1, -1, -1, -1, 999},
 };
 
+// Traps the tests pin, each on a fixed row so that every sample holds it:
+// grant 1 names a benefit the desktop no longer holds, grant 2 has neither
+// value nor quantity, the first participant row names a project the desktop
+// no longer holds; two projects after the others have places but no
+// participant, one of them a sphere outside the web's table.
+constexpr int kMissingBenefit = 999, kMissingProject = 999;
+constexpr int kOrphanGrant = 1, kGrantWithoutValue = 2, kOrphanParticipation = 0;
+
+struct LoneProject {
+    const char* name;
+    const char* sphere;
+    int places;
+    int validity_days;
+};
+constexpr LoneProject kLoneProjects[] = {
+    {"Oficina de Artesanato", "MUNICIPAL", 25, 180},
+    {"Programa Viva Leite", "Intermunicipal", 50, -1},
+};
+
 db::Value OptionalText(const char* text) { return text ? Text(text) : Null(); }
 db::Value OptionalInt(std::int64_t value) { return value < 0 ? Null() : Int(value); }
 
@@ -91,18 +110,20 @@ void Grants(Context& ctx) {
          "observacao", "parecer"},
         {"id", "id_beneficio", "id_pessoa", "valor", "quantidade"});
     for (int id = 1; id <= ctx.size.grants; ++id) {
-        const int benefit = r.Chance(0.005) ? 999 : r.Pick(std::span<const int>(ctx.benefits));
+        const int drawn = r.Chance(0.005) ? kMissingBenefit : r.Pick(std::span<const int>(ctx.benefits));
+        const int benefit = id == kOrphanGrant ? kMissingBenefit : drawn;
         const int person = r.Chance(0.01) ? 9999999 : ctx.AnyPerson();
         const db::DateTime asked = ctx.RecordDay();
         const db::DateTime asked_at = asked + r.Hour();
         const db::DateTime received = r.Day(asked, std::min(kAsOf, db::DateTime{asked.days + 30, 0}));
         const int value_roll = static_cast<int>(r.Int(1, 100));
-        const db::Value value = value_roll <= 10 ? Null() : Money(r.Int(1500, 120000));
-        const db::Value quantity = value_roll <= 2 ? Null() : Money(r.Int(1, 4) * 100);
+        db::Value value = value_roll <= 10 ? Null() : Money(r.Int(1500, 120000));
+        db::Value quantity = value_roll <= 2 ? Null() : Money(r.Int(1, 4) * 100);
+        if (id == kGrantWithoutValue) value = quantity = Null();
         const db::Value professional = r.Chance(0.15) ? Null() : r.Chance(0.02) ? Int(99999) : Int(ctx.AnyProfessional());
         const db::Value unit = r.Chance(0.02) ? Int(999) : Int(r.Chance(0.8) ? r.Pick(std::span<const int>(ctx.cras_units))
                                                                             : ctx.AnyUnit());
-        const bool ticket = benefit == 7;
+        const bool ticket = drawn == 7;
         writer.Add({Int(id), Int(benefit), Int(person), Date(received), value, professional, ctx.Maybe(Int(r.Int(1, 5)), 0.7),
                     Int(r.Pick(std::span<const int>(ctx.grant_statuses))), ctx.Maybe(Int(r.Int(1, 9999)), 0.6),
                     ctx.Maybe(Int(r.Int(1, 20)), 0.7), quantity, ctx.Maybe(Money(r.Int(1500, 15000)), 0.5), unit, Null(),
@@ -147,6 +168,21 @@ void Projects(Context& ctx, std::vector<int>& project_ids, std::vector<int>& pro
     writer.Flush();
 }
 
+// Written apart, with no value left NULL by chance and no draw from the
+// random source, so that the rows after them stay as they were.
+void LoneProjects(Context& ctx, int after_id) {
+    TableWriter writer(ctx.desktop, ctx.random, "projeto",
+                       {"id_projeto", "projeto", "descricao", "tipo", "flag_familiar", "flag_exclusivo",
+                        "flag_responsavel", "flag_freq_escolar", "n_participantes", "dias_vigencia"},
+                       {"id_projeto", "projeto", "descricao", "tipo", "flag_familiar", "flag_exclusivo",
+                        "flag_responsavel", "flag_freq_escolar", "n_participantes", "dias_vigencia"});
+    int id = after_id;
+    for (const LoneProject& p : kLoneProjects)
+        writer.Add({Int(++id), Text(p.name), Text(std::string("Turma ainda sem inscritos: ") + p.name), Text(p.sphere),
+                    Text("N"), Text("N"), Text("N"), Text("N"), Int(p.places), OptionalInt(p.validity_days)});
+    writer.Flush();
+}
+
 void Participations(Context& ctx, const std::vector<int>& project_ids, const std::vector<int>& project_suas) {
     Random& r = ctx.random;
     TableWriter writer(ctx.desktop, r, "projeto_familia_pessoa",
@@ -157,7 +193,8 @@ void Participations(Context& ctx, const std::vector<int>& project_ids, const std
                        {"id_projeto", "id_pessoa", "id_unidade", "flag_espera"});
     for (int n = 0; n < ctx.size.participations; ++n) {
         const std::size_t k = static_cast<std::size_t>(r.Int(0, static_cast<std::int64_t>(project_ids.size()) - 1));
-        const int project = r.Chance(0.005) ? 999 : project_ids[k];
+        const int drawn = r.Chance(0.005) ? kMissingProject : project_ids[k];
+        const int project = n == kOrphanParticipation ? kMissingProject : drawn;
         // Follow-up projects run at the family's reference centre (PAIF) or
         // at a specialised centre (PAEFI).
         const std::size_t family = ctx.AnyHouseholdIndex();
@@ -188,6 +225,7 @@ void GenerateBenefitsAndProjects(Context& ctx) {
     Grants(ctx);
     std::vector<int> project_ids, project_suas;
     Projects(ctx, project_ids, project_suas);
+    LoneProjects(ctx, project_ids.back());
     Participations(ctx, project_ids, project_suas);
 }
 

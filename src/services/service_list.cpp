@@ -3,6 +3,7 @@
 #include "services/atendimento_coletivo.h"
 #include "services/atendimento_individual.h"
 #include "services/bairro.h"
+#include "services/beneficio.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
 #include "services/distrito.h"
@@ -13,6 +14,7 @@
 #include "services/pessoa.h"
 #include "services/pessoas_foto.h"
 #include "services/profissional.h"
+#include "services/projeto.h"
 #include "services/prontuario.h"
 #include "services/regiao.h"
 #include "services/unidade.h"
@@ -38,6 +40,7 @@ const std::vector<TServiceFactory>& ServiceList() {
         &Make<TLocais>, &Make<TContrato>, &Make<TCartorio>,
         &Make<TPessoa>, &Make<TPessoasFoto>, &Make<TProfissional>, &Make<TDomicilio>,
         &Make<TFamilia>, &Make<TProntuario>,
+        &Make<TBeneficio>, &Make<TProjeto>,
         &Make<TAtendimentoColetivo>, &Make<TAtendimentoIndividual>,
     };
     return list;
