@@ -1,5 +1,7 @@
 #include "services/domicilio.h"
 
+#include <fmt/format.h>
+
 #include "core/dataset_factory.h"
 #include "core/dataset_utils.h"
 #include "core/insert_builder.h"
@@ -66,6 +68,7 @@ std::string TDomicilio::Converter() {
         if (membros.IsEmpty() || membros_count.AsLargeInt() <= 0) continue;
 
         const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
+        insert->SetRowHelp(i, fmt::format("desktop dwelling of family {}", id_familia.AsLargeInt()));
         p_familia.SetAsString(i, id_familia.AsString());
         p_cadastro.SetAsDate(i, dt_cadastro.AsDateTime().DatePart());
         p_ativo.SetAsString(i, "S");

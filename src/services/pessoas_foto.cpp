@@ -68,7 +68,7 @@ std::string TPessoasFoto::Converter() {
 
     TParam p_foto = foto_update->ParamByName("id_arqfoto_pes"), p_foto_pessoa = foto_update->ParamByName("id_pes"),
            p_pasta = pasta_update->ParamByName("id_arq_pes"), p_pasta_pessoa = pasta_update->ParamByName("id_pes");
-    const TField sem_foto = fotos.FieldByName("sem_foto"), id_pes = pessoas.FieldByName("id_pes"),
+    const TField id_pessoa = fotos.FieldByName("id_pessoa"), sem_foto = fotos.FieldByName("sem_foto"), id_pes = pessoas.FieldByName("id_pes"),
                  cod_pas = pastas.FieldByName("cod_pas");
 
     const std::size_t total = fotos.RecordCount();
@@ -91,18 +91,22 @@ std::string TPessoasFoto::Converter() {
             // No attachments gave this person a folder: the photo gets one.
             pasta = arquivos.RegistrarPasta(std::to_string(pessoa), kTabelaPessoas);
             const std::size_t p = TDataSetUtils::IncArraySize(*pasta_update, 1);
+            pasta_update->SetRowHelp(p, fmt::format("folder of desktop person {}", id_pessoa.AsLargeInt()));
             p_pasta.SetAsInteger(p, pasta);
             p_pasta_pessoa.SetAsInteger(p, pessoa);
         }
         const std::int64_t arquivo = gerador->NextValue(1);
         if (!arquivos.ImportarArquivo(pasta, fotos, arquivo)) continue;
         const std::size_t u = TDataSetUtils::IncArraySize(*foto_update, 1);
+        foto_update->SetRowHelp(u, fmt::format("photo of desktop person {}", id_pessoa.AsLargeInt()));
         p_foto.SetAsInteger(u, arquivo);
         p_foto_pessoa.SetAsInteger(u, pessoa);
     }
 
     if (!arquivos.Executar()) return "";
-    if (!TDataSetUtils::ExecutarArrayDML({pasta_update.get(), foto_update.get()})) return "";
+    if (!TDataSetUtils::ExecutarArrayDML(*pasta_update, "Fotos de perfil: pastas das pessoas (qor_pessoa)") ||
+        !TDataSetUtils::ExecutarArrayDML(*foto_update, "Fotos de perfil: fotos das pessoas (qor_pessoa)"))
+        return "";
     return MensagemConvertidos("Fotos de perfil", arquivos.Gravados()) + Aviso(vazias, sem_pessoa);
 }
 

@@ -86,6 +86,7 @@ std::string TProfissional::Converter() {
     const TField id_pes = pessoas.FieldByName("id_pes"), id_uni = unidades.FieldByName("id_uni");
 
     const std::size_t c = TDataSetUtils::IncArraySize(*profissional_insert, 1);
+    profissional_insert->SetRowHelp(c, "conversion professional");
     p_id.SetAsInteger(c, kProfissionalConversao);
     p_pessoa.SetAsInteger(c, kPessoaConversao);
     p_cargo.SetAsString(c, "CONVERSAO DE DADOS");
@@ -101,7 +102,9 @@ std::string TProfissional::Converter() {
         if (EmBranco(cpf.AsString())) continue;
 
         const std::int64_t id_prf = posicao + 1;
+        const std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsLargeInt());
         const std::size_t i = TDataSetUtils::IncArraySize(*profissional_insert, 1);
+        profissional_insert->SetRowHelp(i, ajuda);
         p_id.SetAsInteger(i, id_prf);
         p_pessoa.SetAsInteger(i, pessoas.IsEmpty() ? 0 : id_pes.AsLargeInt());
         p_cargo.SetAsString(i, cargo.AsString());
@@ -110,6 +113,7 @@ std::string TProfissional::Converter() {
 
         if (!unidades.IsEmpty()) {
             const std::size_t u = TDataSetUtils::IncArraySize(*unidade_insert, 1);
+            unidade_insert->SetRowHelp(u, ajuda);
             p_un_profissional.SetAsInteger(u, id_prf);
             p_un_unidade.SetAsInteger(u, id_uni.AsLargeInt());
             p_un_inicio.SetAsDateTime(u, inicio);
