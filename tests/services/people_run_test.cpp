@@ -95,6 +95,27 @@ TEST(PeopleRun, SmallSampleThroughDwellings) {
         messages.push_back(report.servicos[i].mensagem);
     EXPECT_EQ(messages, expected);
 
+    // Persons: the conversion person, every desktop person and professional,
+    // and the persons' attachments that have no content counted.
+    std::set<std::string> contents;
+    for (const auto& row : test::Rows(provider.ConFotos, "select id_anexo from anexos")) contents.insert(row[0]);
+    std::int64_t without_content = 0;
+    for (const auto& row : test::Rows(desk, "select a.id_anexo from documento_anexo a join pessoa p on "
+                                            "p.id_pessoa = a.id_pessoa"))
+        if (!contents.count(row[0])) ++without_content;
+    std::string persons_message = MensagemConvertidos(
+        "Pessoas", 1 + persons.size() + Count(desk, "select count(*) from profissionais"));
+    if (without_content > 0)
+        persons_message += " (" + std::to_string(without_content) + " anexo(s) sem conteúdo, não importado(s))";
+    std::string persons_reported = "<no Pessoa service>";
+    for (const auto& s : report.servicos)
+        if (s.nome == "Pessoa") persons_reported = s.mensagem;
+    EXPECT_EQ(persons_reported, persons_message);
+    // A professional who is a desktop person too stays two web persons.
+    EXPECT_GT(Count(provider.ConWeb, "select count(*) from qor_pessoa a join qor_pessoa b on b.nome_pes = a.nome_pes "
+                                     "and b.documento_pes = a.documento_pes and b.id_pes > a.id_pes"),
+              0);
+
     // Each photo pointer names a photo file in the person's own folder.
     std::set<std::string> photo_files;
     for (const auto& row : test::Rows(provider.ConFileServer, "select cod_arq || '/' || cod_pas_arq from gr_arquivos "
