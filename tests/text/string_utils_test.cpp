@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ TEST(StringUtils, PrimeiraMaiusculaCapitalisesOnlyTheFirstCharacter) {
     std::string result = "anterior";
     for (int i = 0; i < 2; ++i) result = TStringUtils::PrimeiraMaiuscula("");
     EXPECT_EQ(result, "");
+}
+
+TEST(StringUtils, PrimeirosCountsCharactersNotBytes) {
+    const std::tuple<std::string, std::size_t, std::string> cases[] = {
+        {"0345", 3, "034"}, {"çãé", 2, "çã"}, {"abc", 5, "abc"}, {"", 3, ""}, {"ab", 0, ""}, {"€uro", 1, "€"},
+    };
+    for (const auto& [text, count, first] : cases) EXPECT_EQ(TStringUtils::Primeiros(text, count), first) << text;
 }
 
 TEST(StringUtils, LowerCaseKeepsAccents) {
