@@ -53,7 +53,8 @@ std::string TDomicilio::Converter() {
     auto link_enderecos = TUtils::CreateMasterDetail(domicilios, enderecos, "id_familia", "");
     auto link_membros = TUtils::CreateMasterDetail(domicilios, membros, "id_familia", "");
 
-    TParam p_familia = insert->ParamByName("inscriimobiliaria_dom"), p_cadastro = insert->ParamByName("datacadastro_dom"),
+    TParam p_familia = insert->ParamByName("inscriimobiliaria_dom"),
+           p_cadastro = insert->ParamByName("datacadastro_dom"),
            p_ativo = insert->ParamByName("ativo_dom"), p_tipo = insert->ParamByName("tipo_dom"),
            p_moradia = insert->ParamByName("tipo_moradia_dom"), p_endereco = insert->ParamByName("id_enr_dom");
     const TField id_familia = domicilios.FieldByName("id_familia"), situacao = domicilios.FieldByName("id_situacao"),

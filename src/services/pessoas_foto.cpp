@@ -32,7 +32,8 @@ constexpr const char* kPastas = R"(  select pas.cod_pas, pas.descr_pas, pas.cod_
 
 constexpr const char* kFotoPessoa =
     "update qor_pessoa pes set pes.id_arqfoto_pes = :id_arqfoto_pes where pes.id_pes = :id_pes";
-constexpr const char* kPastaPessoa = "update qor_pessoa pes set pes.id_arq_pes = :id_arq_pes where pes.id_pes = :id_pes";
+constexpr const char* kPastaPessoa =
+    "update qor_pessoa pes set pes.id_arq_pes = :id_arq_pes where pes.id_pes = :id_pes";
 
 constexpr const char* kTabelaPessoas = "QOR_PESSOAS";
 constexpr const char* kGeradorArquivos = "gen_gr_arquivos";
@@ -68,8 +69,8 @@ std::string TPessoasFoto::Converter() {
 
     TParam p_foto = foto_update->ParamByName("id_arqfoto_pes"), p_foto_pessoa = foto_update->ParamByName("id_pes"),
            p_pasta = pasta_update->ParamByName("id_arq_pes"), p_pasta_pessoa = pasta_update->ParamByName("id_pes");
-    const TField id_pessoa = fotos.FieldByName("id_pessoa"), sem_foto = fotos.FieldByName("sem_foto"), id_pes = pessoas.FieldByName("id_pes"),
-                 cod_pas = pastas.FieldByName("cod_pas");
+    const TField id_pessoa = fotos.FieldByName("id_pessoa"), sem_foto = fotos.FieldByName("sem_foto"),
+                 id_pes = pessoas.FieldByName("id_pes"), cod_pas = pastas.FieldByName("cod_pas");
 
     const std::size_t total = fotos.RecordCount();
     std::size_t feitas = 0, vazias = 0, sem_pessoa = 0;

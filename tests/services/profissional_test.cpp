@@ -27,7 +27,8 @@ TEST_F(Professionals, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
              "(11, 'Psicóloga', 'CRP-06/1234', '12.345.678/0001-90')",
              // A taxpayer number of blanks: left out, its place still counted.
              "insert into profissionais (id_profissional, cress, cpf) values (12, 'CRESS 1', '   ')",
-             "insert into profissionais (id_profissional, cargo, cress, cpf) values (13, 'Advogado', 'OAB/SP 999', '1')",
+             "insert into profissionais (id_profissional, cargo, cress, cpf) values "
+             "(13, 'Advogado', 'OAB/SP 999', '1')",
              "insert into profissionais (id_profissional, cress, cpf) values (14, 'Matrícula 77', '2')",
              // Neither number: not in the source at all, so no place taken.
              "insert into profissionais (id_profissional, cress) values (15, 'CRESS 5')",
