@@ -200,7 +200,7 @@ void TConversionDriver::Run() {
                 TServiceResult result{servico->GetNome(), {}, std::nullopt, 0, std::nullopt};
                 const auto inicioServico = Clock::now();
                 try {
-                    FProvider.ConWeb.StartTransaction();
+                    FProvider.StartServiceTransaction();
                     const std::size_t linha = log.Append("Convertendo: " + result.nome);
                     const std::string hora = HoraAtual();
                     servico->SetProgresso([&log, &nome = result.nome](std::size_t feitos, std::size_t total) {

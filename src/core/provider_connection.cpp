@@ -26,6 +26,8 @@ TProviderConnection::TProviderConnection()
 
 void TProviderConnection::OpenMunicipios() { qryConMunicipio.Open(); }
 
+void TProviderConnection::StartServiceTransaction() { ConWeb.StartTransaction({&ConFileServer, &ConPapyrant}); }
+
 void TProviderConnection::CloseWeb() {
     qryConMunicipio.Close();
     ConWeb.Close();

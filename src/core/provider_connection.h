@@ -31,6 +31,12 @@ public:
     // Closes the web connection and with it the municipality list.
     void CloseWeb();
 
+    // The transaction of one service: the web connection's, joined by the
+    // file-server and document-flow connections, so that a service's writes
+    // on all three are committed together (ConWeb.Commit) or rolled back
+    // together (ConWeb.Rollback).
+    void StartServiceTransaction();
+
     // Preparation and finishing scripts run around the services.
     void BeforeConvert();
     void AfterConvert();

@@ -55,6 +55,10 @@ Firebird::IAttachment* Attach(const ConnectionParams& params, bool creating) {
 
 }  // namespace
 
+struct Connection::SharedTransaction {
+    std::vector<Connection*> members;
+};
+
 Connection::Connection(std::string role, ConnectionParams params)
     : role_(std::move(role)), params_(std::move(params)) {}
 
@@ -74,7 +78,7 @@ void Connection::Close() noexcept {
     if (transaction_) {
         transaction_->rollback(&status);
         if (status.getState() & Firebird::IStatus::STATE_ERRORS) transaction_->release();
-        transaction_ = nullptr;
+        EndTransaction();
     }
     if (attachment_) {
         status.init();
@@ -95,16 +99,48 @@ void Connection::StartTransaction() {
     transaction_ = detail::StartTransaction(Attachment());
 }
 
+void Connection::StartTransaction(const std::vector<Connection*>& AJoining) {
+    auto shared = std::make_shared<SharedTransaction>();
+    shared->members.push_back(this);
+    for (Connection* other : AJoining)
+        if (other != this && other->IsOpen()) shared->members.push_back(other);
+    for (Connection* member : shared->members)
+        if (member->transaction_)
+            throw UsageError("A transaction is already active on the " + member->role_ + " connection");
+    if (shared->members.size() == 1) return StartTransaction();
+
+    std::vector<Firebird::IAttachment*> attachments;
+    for (Connection* member : shared->members) attachments.push_back(member->Attachment());
+    Firebird::ITransaction* tra = detail::StartDistributedTransaction(attachments);
+    for (Connection* member : shared->members) {
+        member->transaction_ = tra;
+        member->shared_ = shared;
+    }
+}
+
+void Connection::EndTransaction() {
+    if (!shared_) {
+        transaction_ = nullptr;
+        return;
+    }
+    const auto shared = std::move(shared_);
+    for (Connection* member : shared->members) {
+        member->transaction_ = nullptr;
+        member->shared_.reset();
+    }
+}
+
 void Connection::Commit() {
     if (!transaction_) throw UsageError("No transaction is active on the " + role_ + " connection");
+    // A commit that fails leaves the transaction active, for the caller to roll back.
     detail::Call("commit", [&](Firebird::ThrowStatusWrapper* st) { transaction_->commit(st); });
-    transaction_ = nullptr;
+    EndTransaction();
 }
 
 void Connection::Rollback() {
     if (!transaction_) throw UsageError("No transaction is active on the " + role_ + " connection");
     Firebird::ITransaction* tra = transaction_;
-    transaction_ = nullptr;
+    EndTransaction();
     try {
         detail::Call("rollback", [&](Firebird::ThrowStatusWrapper* st) { tra->rollback(st); });
     } catch (...) {

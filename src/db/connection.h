@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/connection_params.h"
 
@@ -39,6 +40,13 @@ public:
     bool IsOpen() const { return attachment_ != nullptr; }
 
     void StartTransaction();
+    // Starts one transaction over this connection and those of AJoining that
+    // are open. Statements on any of them run inside it, and Commit or
+    // Rollback on any of them ends it on all: the commit is two-phase, so
+    // either every database keeps the work or none does.
+    void StartTransaction(const std::vector<Connection*>& AJoining);
+    // Ends the active transaction, and with it that of every connection
+    // taking part in it.
     void Commit();
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
@@ -60,10 +68,17 @@ public:
     Firebird::ITransaction* ActiveTransaction() const { return transaction_; }
 
 private:
+    struct SharedTransaction;
+    // Forgets the active transaction on every connection that took part in it.
+    void EndTransaction();
+
     std::string role_;
     ConnectionParams params_;
     Firebird::IAttachment* attachment_ = nullptr;
     Firebird::ITransaction* transaction_ = nullptr;
+    // The connections that share transaction_ (this one included); empty
+    // while the transaction is this connection's alone.
+    std::shared_ptr<SharedTransaction> shared_;
 };
 
 }  // namespace qor::db

@@ -92,6 +92,43 @@ TEST(Connection, AFailedRollbackRaisesAndLeavesNoTransactionBehind) {
     EXPECT_FALSE(victim->IsOpen());
 }
 
+// Two databases in one transaction: statements on either run inside it (a
+// blob included), and ending it on one connection ends it on both.
+TEST(Connection, JoinedTransactionEndsOnEveryDatabaseAtOnce) {
+    TempDatabase one("conn-dtc-a"), two("conn-dtc-b");
+    for (const TempDatabase* db : {&one, &two}) db->Exec({"create table t (id integer, b blob sub_type binary)"});
+    auto a = one.Connect();
+    auto b = two.Connect();
+    auto closed = std::make_unique<Connection>("closed");
+    auto watcherA = one.Connect();
+    auto watcherB = two.Connect();
+    const auto insert = ParseNamedParams("insert into t values (:id, :b)");
+    const auto count = [](Connection& c) { return Query(c, "select count(*) from t").rows[0][0].AsInteger(); };
+
+    for (const bool commit : {false, true}) {
+        a->StartTransaction({b.get(), closed.get()});
+        EXPECT_TRUE(a->InTransaction());
+        EXPECT_TRUE(b->InTransaction());
+        EXPECT_FALSE(closed->InTransaction());
+        Execute(*a, insert, {Value::Int(1), Value::Bytes("x")});
+        Execute(*b, insert, {Value::Int(2), Value::Bytes(std::string(100000, 'y'))});
+        EXPECT_EQ(count(*b), 1) << "the joined connection reads its own writes";
+        EXPECT_EQ(count(*watcherB), 0) << "nothing is visible before the commit";
+        EXPECT_THROW(b->StartTransaction(), UsageError);
+        commit ? b->Commit() : a->Rollback();
+        EXPECT_FALSE(a->InTransaction());
+        EXPECT_FALSE(b->InTransaction());
+        EXPECT_EQ(count(*watcherA), commit ? 1 : 0);
+        EXPECT_EQ(count(*watcherB), commit ? 1 : 0);
+    }
+    EXPECT_EQ(Query(*watcherB, "select b from t").rows[0][0].RawBytes().size(), 100000u);
+
+    a->StartTransaction({b.get()});
+    b->Close();  // closing one rolls back the whole
+    EXPECT_FALSE(a->InTransaction());
+    EXPECT_EQ(count(*watcherA), 1);
+}
+
 TEST(Connection, ServerErrorCarriesTheFullMessage) {
     TempDatabase db("conn-err");
     auto c = db.Connect();

@@ -17,11 +17,12 @@ std::unique_ptr<TempDatabase> NewSchemaDatabase(SchemaKind kind, const std::stri
 // Points a provider connection at a test database and opens it.
 void Attach(db::Connection& connection, const TempDatabase& database);
 
-// Runs one service the way the driver does: inside its own web transaction.
+// Runs one service the way the driver does: inside its own transaction,
+// which the file-server and document-flow connections join.
 template <typename Service>
 std::string RunService(TProviderConnection& provider) {
     Service service(provider);
-    provider.ConWeb.StartTransaction();
+    provider.StartServiceTransaction();
     try {
         std::string message = service.Converter();
         provider.ConWeb.Commit();

@@ -23,17 +23,45 @@ std::string FormatStatus(const Firebird::IStatus* status) {
     return text;
 }
 
+namespace {
+
+// Read-write, read committed (seeing the latest committed version), waiting on locks.
+Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st) {
+    Firebird::IXpbBuilder* tpb = Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(st, isc_tpb_write);
+    tpb->insertTag(st, isc_tpb_read_committed);
+    tpb->insertTag(st, isc_tpb_rec_version);
+    tpb->insertTag(st, isc_tpb_wait);
+    return tpb;
+}
+
+}  // namespace
+
 Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment) {
     return Call("start transaction", [&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* tpb = Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(st, isc_tpb_write);
-        tpb->insertTag(st, isc_tpb_read_committed);
-        tpb->insertTag(st, isc_tpb_rec_version);
-        tpb->insertTag(st, isc_tpb_wait);
+        Firebird::IXpbBuilder* tpb = TransactionParameters(st);
         Firebird::ITransaction* tra =
             attachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();
         return tra;
+    });
+}
+
+Firebird::ITransaction* StartDistributedTransaction(const std::vector<Firebird::IAttachment*>& attachments) {
+    return Call("start distributed transaction", [&](Firebird::ThrowStatusWrapper* st) {
+        Firebird::IXpbBuilder* tpb = TransactionParameters(st);
+        Firebird::IDtcStart* builder = Master()->getDtc()->startBuilder(st);
+        try {
+            for (Firebird::IAttachment* attachment : attachments)
+                builder->addWithTpb(st, attachment, tpb->getBufferLength(st), tpb->getBuffer(st));
+            Firebird::ITransaction* tra = builder->start(st);  // disposes the builder
+            tpb->dispose();
+            return tra;
+        } catch (...) {
+            builder->dispose();
+            tpb->dispose();
+            throw;
+        }
     });
 }
 

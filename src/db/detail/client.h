@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/error.h"
 
@@ -52,5 +53,9 @@ private:
 };
 
 Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment);
+// One transaction over several attachments, through the client's distributed
+// transaction coordinator: its commit prepares every database before it
+// commits any (two-phase commit).
+Firebird::ITransaction* StartDistributedTransaction(const std::vector<Firebird::IAttachment*>& attachments);
 
 }  // namespace qor::db::detail
