@@ -4,8 +4,8 @@
 
 #include "app/config.h"
 #include "app/exit_codes.h"
+#include "core/blank_check.h"
 #include "core/carriers.h"
-#include "core/dataset_factory.h"
 #include "core/web_catalog.h"
 #include "core/web_targets.h"
 #include "services/service_list.h"
@@ -76,15 +76,19 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
     }
 
     verdicts.Try("base web em branco", [&] {
-        auto factory = TDataSetFactory::GetInstance(&provider.ConWeb);
-        const bool blank = factory->OpenQuery("select first 1 1 from qor_prontuario").IsEmpty();
-        verdicts.Add(blank, blank ? "base web em branco (nenhum prontuário)"
-                                  : "base web não está em branco: qor_prontuario tem registros");
-    });
-    verdicts.Try("colunas temporárias", [&] {
-        const auto leftovers = LeftoverCarriers(TWebCatalog::Read(provider.ConWeb));
-        verdicts.Add(leftovers.empty(), leftovers.empty() ? "nenhuma coluna temporária de conversão interrompida"
-                                                          : LeftoverCarriersMessage(leftovers));
+        const TWebState state = TWebState::Read(provider.ConWeb, RunWebTargets(provider, ServiceList()));
+        if (state.FirstConverted())
+            verdicts.Add(false, "base web não está em branco: " + state.Refusal());
+        else
+            verdicts.Add(true, "base web em branco: nenhuma tabela que a conversão preenche tem registros convertidos");
+        // The columns a finished run keeps on purpose are no sign of a run
+        // cut short; next to converted rows they need no action of their own.
+        if (state.Carriers().empty())
+            verdicts.Add(true, "nenhuma coluna temporária de conversão");
+        else if (!state.FirstConverted())
+            verdicts.Add(false, state.Refusal());
+        else
+            verdicts.Add(!state.Interrupted(), LeftoverCarriersText(state.Carriers()) + ".");
     });
     verdicts.Try("município", [&] {
         provider.OpenMunicipios();

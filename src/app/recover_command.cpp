@@ -1,12 +1,42 @@
 #include "app/recover_command.h"
 
+#include <filesystem>
+
 #include "app/config.h"
 #include "app/exit_codes.h"
-#include "core/carriers.h"
-#include "core/dataset_factory.h"
-#include "core/web_catalog.h"
+#include "core/blank_check.h"
+#include "core/run_record.h"
+#include "core/web_targets.h"
+#include "services/service_list.h"
 
 namespace qor::app {
+namespace {
+
+constexpr const char* kRestaurar =
+    "Nenhum registro convertido foi apagado. Restaure a base do QOR Web em branco a partir da sua cópia de "
+    "segurança e inicie a conversão novamente.";
+
+// The tables holding rows that each committed service of the record wrote,
+// one line per table: "  qor_bairro: 12 registro(s) convertido(s) (Bairro)".
+std::string TablesOfCommittedServices(TProviderConnection& AProvider, const TRunRecordSummary& ARecord) {
+    std::string lines;
+    std::vector<std::string> listed;
+    for (TServiceFactory criar : ServiceList()) {
+        const auto servico = criar(AProvider);
+        if (std::find(ARecord.committed.begin(), ARecord.committed.end(), servico->GetNome()) ==
+            ARecord.committed.end())
+            continue;
+        for (const auto& target : servico->WebTargets()) {
+            if (std::find(listed.begin(), listed.end(), target.table) != listed.end()) continue;
+            listed.push_back(target.table);
+            const TTableRows rows{target.table, CountRows(AProvider.ConWeb, target.table)};
+            if (rows.rows) lines += "  " + ConvertedRowsText(rows) + " (" + servico->GetNome() + ")\n";
+        }
+    }
+    return lines;
+}
+
+}  // namespace
 
 int RunRecover(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
     try {
@@ -15,20 +45,43 @@ int RunRecover(const std::string& AConfigFile, std::ostream& AOut, std::ostream&
         db::Connection& web = provider.ConWeb;
         OpenConnection(web, config.web);
 
-        auto factory = TDataSetFactory::GetInstance(&web);
-        if (!factory->OpenQuery("select first 1 1 from qor_prontuario").IsEmpty()) {
-            AErr << "A base do QOR Web já tem prontuários gravados: a conversão passou dos prontuários e não "
-                    "pode ser recuperada removendo as colunas temporárias.\n";
-            return kExitRefused;
-        }
-        const auto leftovers = LeftoverCarriers(TWebCatalog::Read(web));
-        if (leftovers.empty()) {
-            AOut << "Nenhuma coluna temporária encontrada na base do QOR Web.\n";
+        const TWebState state = TWebState::Read(web, RunWebTargets(provider, ServiceList()));
+        if (state.Blank()) {
+            AOut << "A base do QOR Web está em branco: não há nada a recuperar.\n";
             return kExitOk;
         }
-        DropCarriers(web, leftovers);
-        for (const auto& carrier : leftovers) AOut << "Removida: " << carrier.Name() << "\n";
-        return kExitOk;
+        const auto record = FindLastRunRecord(std::filesystem::current_path(), config.web.path);
+        const bool finished = record && record->resultado == "sucesso";
+        if (finished) {
+            AErr << "A conversão iniciada em " << record->inicio << " (" << record->folder.filename().string()
+                 << ") terminou com sucesso: a base do QOR Web já está convertida e não há nada a recuperar.\n";
+            return kExitRefused;
+        }
+
+        // Carriers go unless they may be the ones a finished run keeps: a run
+        // cut short left others too, or the record says it failed, or no
+        // converted row lies beside them.
+        if (!state.Carriers().empty() && (state.Interrupted() || record || !state.FirstConverted())) {
+            DropCarriers(web, state.Carriers());
+            for (const auto& carrier : state.Carriers()) AOut << "Removida: " << carrier.Name() << "\n";
+        }
+        if (!state.FirstConverted()) {
+            AOut << "A base do QOR Web está em branco: a conversão pode ser iniciada novamente.\n";
+            return kExitOk;
+        }
+
+        if (record) {
+            AErr << "A conversão iniciada em " << record->inicio << " (" << record->folder.filename().string()
+                 << ") gravou registros antes de falhar"
+                 << (record->failed ? " no serviço " + *record->failed : std::string()) << ":\n"
+                 << TablesOfCommittedServices(provider, *record);
+        } else {
+            AErr << "A base do QOR Web não está em branco: a tabela " << ConvertedRowsText(*state.FirstConverted())
+                 << ". Nenhum registro de conversão desta base foi encontrado na pasta atual, então não se sabe "
+                    "quais serviços gravaram registros.\n";
+        }
+        AErr << kRestaurar << "\n";
+        return kExitRefused;
     } catch (const std::exception& e) {
         AErr << e.what() << "\n";
         return kExitBadInput;

@@ -31,12 +31,21 @@ std::vector<TCarrier> LeftoverCarriers(const TWebCatalog& ACatalog) {
     return found;
 }
 
-std::string LeftoverCarriersMessage(const std::vector<TCarrier>& ALeftovers) {
+std::string LeftoverCarriersText(const std::vector<TCarrier>& ALeftovers) {
     std::string names;
-    for (const auto& carrier : ALeftovers) names += (names.empty() ? "" : ", ") + carrier.Name();
-    return "A base do QOR Web ainda tem colunas temporárias de uma conversão interrompida: " + names +
-           ". Enquanto nenhum prontuário tiver sido gravado, remova-as com \"qor-conversor recover --config "
-           "<arquivo>\" e inicie a conversão novamente.";
+    bool interrupted = false;
+    for (const auto& carrier : ALeftovers) {
+        names += (names.empty() ? "" : ", ") + carrier.Name();
+        interrupted = interrupted || carrier.droppedAtEnd;
+    }
+    return interrupted ? "A base do QOR Web ainda tem colunas temporárias de uma conversão interrompida: " + names
+                       : "A base do QOR Web tem colunas temporárias mantidas por uma conversão anterior: " + names;
+}
+
+std::string LeftoverCarriersMessage(const std::vector<TCarrier>& ALeftovers) {
+    return LeftoverCarriersText(ALeftovers) +
+           ". Execute \"qor-conversor recover --config <arquivo>\": ele as remove e diz se a base pode receber "
+           "uma nova conversão.";
 }
 
 void DropCarriers(db::Connection& AWeb, const std::vector<TCarrier>& ACarriers) {

@@ -26,6 +26,9 @@ const std::vector<TCarrier>& TemporaryCarriers();
 // finish, or kept by a finished one).
 std::vector<TCarrier> LeftoverCarriers(const TWebCatalog& ACatalog);
 
+// "A base do QOR Web ainda tem colunas temporárias ...: <names>", saying
+// whether the run that left them was interrupted.
+std::string LeftoverCarriersText(const std::vector<TCarrier>& ALeftovers);
 // Why a new preparation cannot run, naming the columns and the way out.
 std::string LeftoverCarriersMessage(const std::vector<TCarrier>& ALeftovers);
 

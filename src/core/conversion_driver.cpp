@@ -6,9 +6,12 @@
 #include <ctime>
 #include <functional>
 
-#include "core/dataset_factory.h"
+#include "core/blank_check.h"
+#include "core/carriers.h"
+#include "core/web_catalog.h"
 #include "core/recording_log.h"
 #include "core/run_record.h"
+#include "core/web_targets.h"
 #include "services/service_list.h"
 
 namespace qor {
@@ -27,6 +30,7 @@ constexpr const char* kSucesso = "Conversão finalizada com sucesso!";
 constexpr const char* kPreparacao = "BeforeConvert";
 constexpr const char* kFinalizacao = "AfterConvert";
 constexpr const char* kConducao = "Driver";
+constexpr const char* kRemocao = "DropCarriers";
 
 // Local time of day, as the log lines show it.
 std::string HoraAtual() {
@@ -90,6 +94,17 @@ bool RodarScript(IRunLog& ALog, TRunReport& AReport, const char* ANome, const ch
     return false;
 }
 
+// A preparation that failed after adding the carriers drops them again, so
+// that the web database is as blank as the run found it; the log names them.
+void RemoverCarregadores(db::Connection& AWeb, IRunLog& ALog) {
+    const auto adicionados = LeftoverCarriers(TWebCatalog::Read(AWeb));
+    if (adicionados.empty()) return;
+    DropCarriers(AWeb, adicionados);
+    std::string nomes;
+    for (const auto& carrier : adicionados) nomes += (nomes.empty() ? "" : ", ") + carrier.Name();
+    Logar(ALog, "Colunas temporárias removidas depois da falha na preparação: " + nomes);
+}
+
 std::string MensagemFinal(const TRunReport& AReport) {
     // Where the run failed, in the order the run met the failures.
     std::vector<std::string> onde;
@@ -100,6 +115,7 @@ std::string MensagemFinal(const TRunReport& AReport) {
     if (falhou(kPreparacao)) onde.push_back("nos scripts de preparação");
     for (const auto& s : AReport.servicos)
         if (s.falha) onde.push_back("no serviço " + s.nome);
+    if (falhou(kRemocao)) onde.push_back("na remoção das colunas temporárias");
     if (falhou(kFinalizacao)) onde.push_back("nos scripts de finalização");
     if (falhou(kConducao)) onde.push_back("na condução da conversão");
     if (onde.empty()) return kSucesso;
@@ -143,23 +159,19 @@ TStartResult TConversionDriver::Start() {
     if (FWorker.joinable()) FWorker.join();
 
     FLog.Clear();
-    bool emBranco = false;
-    {
-        // Released before the worker starts: it owns the connections from then on.
-        auto factory = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-        emBranco = factory->OpenQuery("select 1 from qor_prontuario").IsEmpty();
-    }
+    const TWebState web = TWebState::Read(FProvider.ConWeb, RunWebTargets(FProvider, FServices));
     if (FProvider.Municipio() == 0) {
         FLog.ShowMessage(kSemMunicipio);
         return TStartResult::SemMunicipio;
     }
-    if (!emBranco) {
-        FLog.ShowMessage(kNaoEmBranco);
+    if (!web.Blank()) {
+        FLog.ShowMessage(std::string(kNaoEmBranco) + " " + web.Refusal());
         return TStartResult::BaseNaoEmBranco;
     }
     FReport = TRunReport{};
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
+    FReport.baseWeb = FProvider.ConWeb.Params().Get("Database").value_or("");
     FLog.SetTitle(FLog.Title() + " - " + FReport.descricaoMunicipio);
 
     FRunning = true;
@@ -189,8 +201,14 @@ void TConversionDriver::Run() {
         report.inicio = std::chrono::system_clock::now();
         const auto inicio = Clock::now();
 
+        // The start check found no carrier; should it have appeared since,
+        // it belongs to someone else and a failed preparation leaves it alone.
+        const bool semCarregadores = LeftoverCarriers(TWebCatalog::Read(FProvider.ConWeb)).empty();
         const bool preparado = RodarScript(log, report, kPreparacao, "Erro nos scripts de preparação: ",
                                            [this] { FProvider.BeforeConvert(); });
+        if (!preparado && semCarregadores)
+            RodarScript(log, report, kRemocao, "Erro ao remover as colunas temporárias: ",
+                        [&] { RemoverCarregadores(FProvider.ConWeb, log); });
         // Without the carriers no service can run, and the finishing
         // scripts would have nothing to finish.
         if (preparado) {

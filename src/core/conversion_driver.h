@@ -22,7 +22,7 @@ namespace qor {
 enum class TStartResult {
     Started,
     SemMunicipio,      // no municipality chosen
-    BaseNaoEmBranco,   // the web database already holds case records
+    BaseNaoEmBranco,   // the web database holds converted rows or carrier columns
     EmAndamento,       // a run is under way
 };
 
@@ -52,6 +52,7 @@ struct TRunReport {
     std::chrono::system_clock::time_point fim;
     std::int32_t municipio = 0;
     std::string descricaoMunicipio;
+    std::string baseWeb;  // the web database's path, so that recover finds the run's record
     std::vector<TScriptResult> scripts;
     std::vector<TServiceResult> servicos;
     TRunOutcome resultado = TRunOutcome::Clean;

@@ -208,7 +208,21 @@ begin
   execute statement 'alter table qor_pessoa drop dskp_prf, drop dskp_dt_cadastro, drop dskp_observacao, drop dskp_flg_responsavel, drop dskp_id_parentesco, drop dskp_id_familia, drop id_pla, drop id_dskp';
 end)";
 
+// The demand of an earlier run that converted nothing (its carriers removed
+// by recover) is still there; a second one would duplicate it.
+constexpr const char* kDemandaSemeadaSQL = R"(select first 1 id_dmd from qor_demandas
+where descricao_dmd = :descricao_dmd and assunto_dmd = :assunto_dmd and ativo_dmd = :ativo_dmd
+order by id_dmd)";
+
 std::int64_t SeedDemand(db::Connection& AWeb) {
+    TQuery seeded(AWeb);
+    seeded.SetSQL(kDemandaSemeadaSQL);
+    seeded.ParamByName("descricao_dmd").SetAsString("Encaminhamento");
+    seeded.ParamByName("assunto_dmd").SetAsInteger(1);
+    seeded.ParamByName("ativo_dmd").SetAsString("S");
+    seeded.Open();
+    if (!seeded.IsEmpty()) return seeded.FieldByName("id_dmd").AsLargeInt();
+
     TQuery query(AWeb);
     query.SetSQL(kDemandaSQL);
     query.ParamByName("descricao_dmd").SetAsString("Encaminhamento");

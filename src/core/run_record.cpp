@@ -1,5 +1,6 @@
 #include "core/run_record.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -51,6 +52,7 @@ json Relatorio(const TRunReport& AReport) {
     return {{"inicio", Format(AReport.inicio, "%Y-%m-%dT%H:%M:%S%z")},
             {"fim", Format(AReport.fim, "%Y-%m-%dT%H:%M:%S%z")},
             {"municipio", {{"id", AReport.municipio}, {"descricao", AReport.descricaoMunicipio}}},
+            {"base_web", AReport.baseWeb},
             {"resultado", Resultado(AReport.resultado)},
             {"mensagem_final", AReport.mensagemFinal},
             {"scripts", scripts},
@@ -65,8 +67,10 @@ std::string Normalized(const std::string& ALine) {
     return text;
 }
 
+constexpr const char* kFolderPrefix = "conversao-";
+
 std::filesystem::path NewFolder(const std::filesystem::path& AParent, std::chrono::system_clock::time_point AStart) {
-    const std::string name = "conversao-" + Format(AStart, "%Y%m%d-%H%M%S");
+    const std::string name = kFolderPrefix + Format(AStart, "%Y%m%d-%H%M%S");
     std::filesystem::create_directories(AParent);
     std::filesystem::path folder = AParent / name;
     for (int n = 2; !std::filesystem::create_directory(folder); ++n)
@@ -90,6 +94,45 @@ std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::files
     Write(folder / "log.txt", log);
     Write(folder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
     return folder;
+}
+
+namespace {
+
+// "conversao-YYYYMMDD-HHMMSS" and the number a second run of the same second
+// got ("-2"...), so that records sort in the order the runs started.
+std::pair<std::string, int> FolderOrder(const std::string& AName) {
+    const std::size_t stamp = std::string(kFolderPrefix).size() + 15;
+    int n = 1;
+    if (AName.size() > stamp + 1) n = std::atoi(AName.c_str() + stamp + 1);
+    return {AName.substr(0, stamp), n};
+}
+
+}  // namespace
+
+std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& AParent,
+                                                   const std::string& AWebDatabase) {
+    std::optional<TRunRecordSummary> last;
+    std::pair<std::string, int> lastOrder;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(AParent, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory() || !name.starts_with(kFolderPrefix)) continue;
+        std::ifstream in(entry.path() / "relatorio.json");
+        const json report = json::parse(in, nullptr, /*allow_exceptions=*/false);
+        if (!report.is_object() || report.value("base_web", "") != AWebDatabase) continue;
+        const auto order = FolderOrder(name);
+        if (last && order < lastOrder) continue;
+        TRunRecordSummary summary{entry.path(), report.value("inicio", ""), report.value("resultado", ""), {}, {}};
+        for (const auto& servico : report.value("servicos", json::array())) {
+            if (servico.value("falha", json()).is_null())
+                summary.committed.push_back(servico.value("nome", ""));
+            else
+                summary.failed = servico.value("nome", "");
+        }
+        last = std::move(summary);
+        lastOrder = order;
+    }
+    return last;
 }
 
 }  // namespace qor

@@ -5,6 +5,9 @@
 // connection parameters, so no password can reach them.
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/conversion_driver.h"
 
@@ -13,5 +16,19 @@ namespace qor {
 // Writes the record into a new folder "conversao-YYYYMMDD-HHMMSS" under
 // AParent and returns the folder.
 std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AParent);
+
+// What a run's record tells about the run.
+struct TRunRecordSummary {
+    std::filesystem::path folder;
+    std::string inicio;
+    std::string resultado;               // "sucesso", "falha_servico", "falha_script"
+    std::vector<std::string> committed;  // display names of the services that committed, in order
+    std::optional<std::string> failed;   // the service that failed, if one did
+};
+
+// The record of the run started last on the web database at AWebDatabase,
+// among the run folders under AParent; none when no record names it.
+std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& AParent,
+                                                   const std::string& AWebDatabase);
 
 }  // namespace qor

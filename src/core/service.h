@@ -22,11 +22,20 @@ public:
     virtual std::string Converter() = 0;
 };
 
+// What the rows a web table holds before a run say about the database.
+enum class TTargetRows {
+    Converted,  // the run fills the table: a row found in it was converted by an earlier run
+    Untouched,  // the run only reads or updates the table
+    Shipped,    // a blank database holds rows of its own there (reference rows, rows
+                // the preparation seeds or deletes), so rows found prove nothing
+};
+
 // A web table and the columns a service writes into it, so that the database
 // can be checked before a run.
 struct TWebTarget {
     std::string table;
     std::vector<std::string> columns;
+    TTargetRows rows = TTargetRows::Converted;
 };
 
 class TServiceBase : public IService {

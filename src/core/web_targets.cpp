@@ -7,27 +7,32 @@
 namespace qor {
 
 const std::vector<TWebTarget>& ScriptWebTargets() {
+    constexpr auto kFills = TTargetRows::Converted;
+    constexpr auto kReads = TTargetRows::Untouched;
+    constexpr auto kShipped = TTargetRows::Shipped;
     static const std::vector<TWebTarget> targets = {
-        {"qor_tipodespesa", {"id_tde"}},
-        {"qor_demandas", {"descricao_dmd", "assunto_dmd", "ativo_dmd"}},
-        {"qor_agenda", {}},
-        {"qor_locais", {}},
-        {"qor_pessoa", {"id_pes"}},
-        {"qor_anotacao", {"id_ano", "id_ate_ano", "id_pro_ano"}},
-        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape"}},
-        {"qor_prontuario", {"id_pro", "id_pes_pro", "tipo_pro", "data_pro", "status_pro"}},
-        {"qor_familia", {"id_fam", "data_cadastro_fam", "despesa_fam", "renda_fam", "renda_percapta"}},
-        {"qor_familia_despesas", {"id_fam_fde", "valor_fde", "dta_fim_fde"}},
-        {"qor_familia_pessoa", {"id_fpe", "id_fam_fpe", "id_pes_fpe", "dta_fim_fpe"}},
-        {"qor_pessoa_renda", {"id_pes_pre", "valor_pre", "id_tre_pre", "dta_fim_pre"}},
-        {"qor_tiporenda", {"id_tre", "computorendapercapta_tre"}},
-        {"qor_prograbene_concessao", {"id_pbc", "id_fam_pbc", "id_pes_pbc"}},
-        {"qor_prograbene_conce_itens", {"id_pbc_pbi", "id_pbn_pbi", "valorouqtd_pbi", "dta_fim_pbi", "status_pbi"}},
-        {"qor_progra_beneficio", {"id_pbn", "computorendapercapta_pbn"}},
-        {"qor_domicilio", {"id_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom", "inscriimobiliaria_dom"}},
-        {"qor_familia_domicilio", {"id_fdm", "id_fam_fdm", "id_dom_fdm", "dta_ini_fdm"}},
-        {"qor_unidades", {"sigla_uni"}},
-        {"qor_profissional", {"matricula_prf"}},
+        {"qor_tipodespesa", {"id_tde"}, kShipped},  // emptied by the preparation
+        {"qor_demandas", {"descricao_dmd", "assunto_dmd", "ativo_dmd"}, kShipped},  // reference and seeded demands
+        {"qor_agenda", {}, kReads},
+        {"qor_locais", {}, kReads},
+        {"qor_pessoa", {"id_pes"}, kReads},
+        {"qor_anotacao", {"id_ano", "id_ate_ano", "id_pro_ano"}, kReads},
+        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape"}, kReads},
+        {"qor_prontuario", {"id_pro", "id_pes_pro", "tipo_pro", "data_pro", "status_pro"}, kFills},
+        {"qor_familia", {"id_fam", "data_cadastro_fam", "despesa_fam", "renda_fam", "renda_percapta"}, kReads},
+        {"qor_familia_despesas", {"id_fam_fde", "valor_fde", "dta_fim_fde"}, kReads},
+        {"qor_familia_pessoa", {"id_fpe", "id_fam_fpe", "id_pes_fpe", "dta_fim_fpe"}, kReads},
+        {"qor_pessoa_renda", {"id_pes_pre", "valor_pre", "id_tre_pre", "dta_fim_pre"}, kReads},
+        {"qor_tiporenda", {"id_tre", "computorendapercapta_tre"}, kReads},
+        {"qor_prograbene_concessao", {"id_pbc", "id_fam_pbc", "id_pes_pbc"}, kReads},
+        {"qor_prograbene_conce_itens", {"id_pbc_pbi", "id_pbn_pbi", "valorouqtd_pbi", "dta_fim_pbi", "status_pbi"},
+         kReads},
+        {"qor_progra_beneficio", {"id_pbn", "computorendapercapta_pbn"}, kReads},
+        {"qor_domicilio", {"id_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom", "inscriimobiliaria_dom"},
+         kFills},
+        {"qor_familia_domicilio", {"id_fdm", "id_fam_fdm", "id_dom_fdm", "dta_ini_fdm"}, kFills},
+        {"qor_unidades", {"sigla_uni"}, kReads},
+        {"qor_profissional", {"matricula_prf"}, kReads},
     };
     return targets;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/web_catalog.h"
 #include "driver/five_databases.h"
 
 namespace qor {
@@ -130,21 +131,84 @@ TEST_F(Commands, LeftoverCarrierFailsCheckAndRunUntilRecovered) {
     EXPECT_NE(check.out.find("[ok]    município 3550308: São Paulo - SP"), std::string::npos) << check.out;
 
     const Outcome run = Run("run", config);
-    EXPECT_EQ(run.code, 4);
-    EXPECT_NE(run.out.find("] - Erro nos scripts de preparação: A base do QOR Web ainda tem colunas temporárias"),
-              std::string::npos)
-        << run.out;
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.out.find("interrompida: qor_pessoa.id_dskp. Nenhuma tabela"), std::string::npos) << run.out;
 
-    Web("insert into qor_prontuario (id_pes_pro) values (1)");
-    EXPECT_EQ(Run("recover", config).code, 2);
-    Web("delete from qor_prontuario");
     const Outcome recover = Run("recover", config);
     EXPECT_EQ(recover.code, 0) << recover.err;
-    EXPECT_EQ(recover.out, "Removida: qor_pessoa.id_dskp\n");
+    EXPECT_EQ(recover.out,
+              "Removida: qor_pessoa.id_dskp\nA base do QOR Web está em branco: a conversão pode ser iniciada "
+              "novamente.\n");
 
     const Outcome again = Run("check", config);
     EXPECT_EQ(again.code, 0) << again.out;
     EXPECT_EQ(again.out.find("[FALHA]"), std::string::npos);
+}
+
+// A run that fails at a middle service leaves the earlier services' rows:
+// check and a new run refuse, naming the table; recover drops the carriers,
+// names from the run's record the tables holding rows, and deletes nothing.
+TEST_F(Commands, RunFailedMidwayIsRefusedUntilTheBlankDatabaseIsRestored) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+                        "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, 'Centro de Referência', 'CRAS')"});
+    Web("alter table qor_unidades drop nome_uni, add nome_uni varchar(5)");
+    const fs::path config = Config();
+
+    const Outcome failed = Run("run", config);
+    EXPECT_EQ(failed.code, 3) << failed.out << failed.err;
+    EXPECT_NE(failed.out.find("erro no serviço Unidade"), std::string::npos) << failed.out;
+
+    const Outcome check = Run("check", config);
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[FALHA] base web não está em branco: A tabela qor_bairro tem 2 registro(s) "
+                             "convertido(s): uma nova conversão gravaria os mesmos registros outra vez. Restaure a "
+                             "base do QOR Web em branco a partir da sua cópia de segurança"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("[ok]    A base do QOR Web tem colunas temporárias mantidas por uma conversão "
+                             "anterior: qor_agenda.id_cnv, qor_locais.id_cnv."),
+              std::string::npos)
+        << check.out;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_EQ(recover.code, 2) << recover.out << recover.err;
+    EXPECT_EQ(recover.out, "Removida: qor_agenda.id_cnv\nRemovida: qor_locais.id_cnv\n");
+    EXPECT_NE(recover.err.find(") gravou registros antes de falhar no serviço Unidade:\n"
+                               "  qor_bairro tem 2 registro(s) convertido(s) (Bairro)\n"),
+              std::string::npos)
+        << recover.err;
+    EXPECT_NE(recover.err.find("Nenhum registro convertido foi apagado. Restaure a base do QOR Web em branco"),
+              std::string::npos)
+        << recover.err;
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"),
+              (std::vector<std::vector<std::string>>{{"2"}}));
+
+    const Outcome again = Run("run", config);
+    EXPECT_EQ(again.code, 2) << again.out;
+    EXPECT_NE(again.out.find("A tabela qor_bairro tem 2 registro(s) convertido(s)"), std::string::npos) << again.out;
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"),
+              (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+// After a finished run the database is simply converted: check does not
+// take the columns the run keeps for leftovers, and recover refuses.
+TEST_F(Commands, FinishedRunIsConvertedNotInterrupted) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')"});
+    const fs::path config = Config();
+    ASSERT_EQ(Run("run", config).code, 0);
+
+    const Outcome check = Run("check", config);
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[FALHA] base web não está em branco: A tabela qor_bairro tem 1 registro(s)"),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("interrompida"), std::string::npos) << check.out;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_EQ(recover.code, 2);
+    EXPECT_NE(recover.err.find("terminou com sucesso"), std::string::npos) << recover.err;
+    EXPECT_TRUE(TWebCatalog::Read(*dbs_.web->Connect()).HasColumn("qor_agenda", "id_cnv"));
 }
 
 TEST_F(Commands, CheckNamesAMissingWebColumn) {

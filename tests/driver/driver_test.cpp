@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/carriers.h"
 #include "core/conversion_driver.h"
+#include "core/web_catalog.h"
 #include "db/error.h"
 #include "driver/five_databases.h"
 
@@ -60,6 +62,7 @@ public:
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Centro')");
         return "Bairros: 1 - Registro(s) Convertido(s)!";
     }
+    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
 
 // Writes a neighbourhood, then meets a database error.
@@ -197,7 +200,9 @@ TEST_F(Driver, StartIsRefusedWithoutMunicipalityAndOnAWebDatabaseWithCaseRecords
     EXPECT_EQ(driver.Start(), TStartResult::BaseNaoEmBranco);
     EXPECT_EQ(log_.Calls().back(),
               "message A base de dados do QOR Web não está em branco ou já foi convertida. Para iniciar o "
-              "processo de conversão, informe uma base em branco!");
+              "processo de conversão, informe uma base em branco! A tabela qor_prontuario tem 1 registro(s) "
+              "convertido(s): uma nova conversão gravaria os mesmos registros outra vez. Restaure a base do QOR "
+              "Web em branco a partir da sua cópia de segurança e inicie a conversão novamente.");
     EXPECT_TRUE(Rows(provider_.ConWeb, "select 1 from qor_bairro").empty());
     EXPECT_FALSE(std::filesystem::exists(records_));
 }
@@ -222,25 +227,69 @@ TEST_F(Driver, SecondStartWhileARunIsUnderWayIsRefusedWithoutTouchingTheLog) {
     EXPECT_EQ(log_.Calls().back(), "message Conversão finalizada com sucesso!");
 }
 
-TEST_F(Driver, PreparationFailureSkipsTheServicesAndStillEndsTheRun) {
+// Rows and carrier columns found at the start refuse the run, naming what
+// was found; the reference rows a blank database ships do not.
+TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
     ChooseMunicipio();
-    dbs_.web->Exec({"alter table qor_pessoa add id_dskp integer"});
+    const struct {
+        std::string setup, undo, found;
+    } cases[] = {
+        {"insert into qor_bairro (descricao_bai) values ('Centro')", "delete from qor_bairro",
+         "A tabela qor_bairro tem 1 registro(s) convertido(s)"},
+        {"insert into qor_familia_domicilio (id_fam_fdm, id_dom_fdm) values (1, 1)", "delete from qor_familia_domicilio",
+         "A tabela qor_familia_domicilio tem 1 registro(s) convertido(s)"},
+        {"alter table qor_agenda add id_cnv integer", "alter table qor_agenda drop id_cnv",
+         "A base do QOR Web tem colunas temporárias mantidas por uma conversão anterior: qor_agenda.id_cnv. "
+         "Nenhuma tabela que a conversão preenche tem registros convertidos: remova as colunas com "
+         "\"qor-conversor recover --config <arquivo>\" e inicie a conversão novamente."},
+        {"alter table qor_pessoa add id_pla integer", "alter table qor_pessoa drop id_pla",
+         "A base do QOR Web ainda tem colunas temporárias de uma conversão interrompida: qor_pessoa.id_pla."},
+    };
+    TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
+    for (const auto& c : cases) {
+        dbs_.web->Exec({c.setup});
+        EXPECT_EQ(driver.Start(), TStartResult::BaseNaoEmBranco) << c.setup;
+        EXPECT_NE(log_.Calls().back().find(c.found), std::string::npos) << log_.Calls().back();
+        dbs_.web->Exec({c.undo});
+    }
+    // Reference rows and the seeded demand are no converted rows.
+    dbs_.web->Exec({"insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd) values ('Encaminhamento', 1, 'S')",
+                    "insert into qor_tipodespesa (descricao_tde) values ('Aluguel')"});
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    EXPECT_EQ(driver.Wait().resultado, TRunOutcome::Clean);
+    EXPECT_EQ(Rows(provider_.ConWeb, "select count(*) from qor_demandas where descricao_dmd = 'Encaminhamento'"),
+              (std::vector<std::vector<std::string>>{{"1"}}))
+        << "the demand a blank database holds is not seeded twice";
+}
+
+// A preparation that fails after adding the carriers drops them again and
+// says so; the services do not run and the run ends as failed.
+TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
+    ChooseMunicipio();
+    dbs_.web->Exec({"drop table qor_demandas"});
     TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
 
     const auto& lines = log_.Lines();
-    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_NE(lines[1].find("Erro nos scripts de preparação: "), std::string::npos);
-    EXPECT_NE(lines[1].find("qor_pessoa.id_dskp"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find("qor-conversor recover"), std::string::npos) << lines[1];
-    EXPECT_TRUE(Logged(lines[2], "Conversão Finalizada"));
+    EXPECT_NE(lines[1].find("QOR_DEMANDAS"), std::string::npos) << lines[1];
+    EXPECT_TRUE(Logged(lines[2], "Colunas temporárias removidas depois da falha na preparação: qor_familia.id_dskp, "
+                                 "qor_familia.id_prf_dskp, qor_progra_beneficio.id_dskp, qor_agenda.id_cnv, "
+                                 "qor_locais.id_cnv, qor_pessoa.dskp_prf, qor_pessoa.dskp_dt_cadastro, "
+                                 "qor_pessoa.id_pla, qor_pessoa.id_dskp, qor_pessoa.dskp_observacao, "
+                                 "qor_pessoa.dskp_flg_responsavel, qor_pessoa.dskp_id_parentesco, "
+                                 "qor_pessoa.dskp_id_familia"))
+        << lines[2];
+    EXPECT_TRUE(Logged(lines[3], "Conversão Finalizada"));
     EXPECT_EQ(log_.Calls().back(),
               "message Conversão finalizada com erro nos scripts de preparação. Veja o log da conversão.");
     EXPECT_EQ(report.resultado, TRunOutcome::ScriptFailed);
     EXPECT_TRUE(report.servicos.empty());
     EXPECT_TRUE(Rows(provider_.ConWeb, "select 1 from qor_bairro").empty());
+    EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)).empty());
 }
 
 }  // namespace
