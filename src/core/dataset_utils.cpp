@@ -75,8 +75,9 @@ std::size_t TDataSetUtils::IncArraySize(TQuery& AQuery, std::size_t AValue) {
 }
 
 bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHelp) {
+    std::uint64_t written = 0;
     try {
-        return AQuery.ExecuteBatch() == AQuery.ArraySize();
+        written = AQuery.ExecuteBatch();
     } catch (const db::UsageError&) {
         throw;  // a fault of the caller, not of the data
     } catch (const db::BatchError& e) {
@@ -94,6 +95,13 @@ bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHe
     } catch (const db::Error& e) {
         throw db::Error(AErrorHelp + "\r\n" + e.what(), e.Sql());
     }
+    // Rows the database silently skipped would be lost with the service
+    // reported as done: the service fails instead, and is rolled back.
+    if (written != AQuery.ArraySize())
+        throw db::Error(AErrorHelp + "\r\nO lote de " + TargetTable(AQuery.SQL()) + " gravou " +
+                            std::to_string(written) + " de " + std::to_string(AQuery.ArraySize()) + " registro(s).",
+                        AQuery.SQL());
+    return true;
 }
 
 bool TDataSetUtils::ExecutarArrayDML(const std::vector<TQuery*>& AQuerys) {

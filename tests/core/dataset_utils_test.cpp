@@ -218,8 +218,8 @@ TEST_F(Batches, ABatchErrorNamesTableColumnAndTheRowsHelp) {
     }
 }
 
-TEST_F(Batches, ListStopsAtTheFirstFalse) {
-    // An update that matches no row reports fewer rows than queued: false.
+TEST_F(Batches, ShortfallRaisesNamingTheTableAndStopsTheList) {
+    // An update that matches no row reports fewer rows than queued.
     auto miss = factory_->NewBatchQuery("update t set nome = :nome where id = :id");
     miss->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*miss, 1), 12345);
     auto second = Insert();
@@ -227,8 +227,21 @@ TEST_F(Batches, ListStopsAtTheFirstFalse) {
     for (auto* q : {second.get(), third.get()})
         q->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*q, 1), q == second.get() ? 1 : 2);
 
-    EXPECT_FALSE(TDataSetUtils::ExecutarArrayDML({miss.get(), second.get(), third.get()}));
+    try {
+        TDataSetUtils::ExecutarArrayDML({miss.get(), second.get(), third.get()});
+        ADD_FAILURE() << "a shortfall passed unseen";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "\r\nO lote de t gravou 0 de 1 registro(s).");
+    }
     EXPECT_EQ(Count(), 0);
+    // The flushing form and the one with help text fail alike.
+    EXPECT_THROW(TDataSetUtils::ExecutarArrayDML(*miss, 1), db::Error);
+    try {
+        TDataSetUtils::ExecutarArrayDML(*miss, "Pessoas");
+        ADD_FAILURE();
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(), "Pessoas\r\nO lote de t gravou 0 de 1 registro(s).");
+    }
     EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(std::vector<TQuery*>{}));
 }
 

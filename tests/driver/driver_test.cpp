@@ -10,6 +10,7 @@
 
 #include "core/carriers.h"
 #include "core/conversion_driver.h"
+#include "core/dataset_utils.h"
 #include "core/web_catalog.h"
 #include "db/error.h"
 #include "driver/five_databases.h"
@@ -95,6 +96,39 @@ public:
         while (!g_liberado) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return "Esperas: 0 - Registro(s) Convertido(s)!";
     }
+};
+
+// How TLados ends: normally, on a database error, or on a detail batch
+// that writes fewer rows than it queued (its result ignored, as services do
+// with detail batches).
+enum class TFim { Normal, Erro, Falta };
+TFim g_fim = TFim::Normal;
+
+// Writes on the web, file-server and document-flow databases, then ends as
+// g_fim says.
+class TLados final : public TServiceBase {
+public:
+    explicit TLados(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Lados") {}
+    std::string Converter() override {
+        auto factory = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+        auto bairros = factory->NewBatchQuery("insert into qor_bairro (id_bai, descricao_bai) values (:id, :d)");
+        bairros->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*bairros), 1);
+        bairros->ParamByName("d").SetAsString(0, "Lado");
+        TDataSetUtils::ExecutarArrayDML(*bairros, "");
+        FProvider.ConFileServer.ExecSQL("insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_FAMILIAS', 'x')");
+        FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('anexo.pdf')");
+        FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MARIA')");
+        FProvider.ConPapyrant.ExecSQL("insert into aut_usuario (login_usr) values ('maria')");
+        if (g_fim == TFim::Erro) FProvider.ConPapyrant.ExecSQL("insert into doc_tabela_inexistente (id) values (1)");
+        if (g_fim == TFim::Falta) {
+            auto detalhe = factory->NewBatchQuery("update qor_bairro set descricao_bai = :d where id_bai = :id");
+            detalhe->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*detalhe), 99);
+            detalhe->ParamByName("d").SetAsString(0, "Nenhum");
+            TDataSetUtils::ExecutarArrayDML(*detalhe, 1);
+        }
+        return "Lados: 1 - Registro(s) Convertido(s)!";
+    }
+    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
 
 template <typename Service>
@@ -290,6 +324,54 @@ TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     EXPECT_TRUE(report.servicos.empty());
     EXPECT_TRUE(Rows(provider_.ConWeb, "select 1 from qor_bairro").empty());
     EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)).empty());
+}
+
+// A service's writes on the file-server and document-flow databases are
+// committed with its web transaction and rolled back with it: a failure,
+// a detail batch that came up short included, leaves no orphan anywhere.
+TEST_F(Driver, SideDatabasesCommitAndRollBackWithTheService) {
+    ChooseMunicipio();
+    const struct {
+        TFim fim;
+        const char* falha;  // in the failure line; none when the run is clean
+    } cases[] = {
+        {TFim::Erro, "DOC_TABELA_INEXISTENTE"},
+        {TFim::Falta, "\r\nO lote de qor_bairro gravou 0 de 1 registro(s)."},
+        {TFim::Normal, nullptr},
+    };
+    const auto count = [](db::Connection& c, const std::string& table) {
+        return std::stoi(Rows(c, "select count(*) from " + table).at(0).at(0));
+    };
+    for (const auto& c : cases) {
+        g_fim = c.fim;
+        FakeLog log;
+        TConversionDriver driver(provider_, log, {&Make<TLados>}, records_);
+        ASSERT_EQ(driver.Start(), TStartResult::Started) << log.Calls().back();
+        const TRunReport report = driver.Wait();
+        const int esperado = c.falha ? 0 : 1;
+        EXPECT_EQ(count(provider_.ConWeb, "qor_bairro"), esperado);
+        EXPECT_EQ(count(provider_.ConFileServer, "gr_cadastro"), esperado);
+        EXPECT_EQ(count(provider_.ConFileServer, "gr_pastas"), esperado);
+        EXPECT_EQ(count(provider_.ConFileServer, "gr_arquivos"), esperado);
+        EXPECT_EQ(count(provider_.ConPapyrant, "doc_pessoa"), esperado);
+        EXPECT_EQ(count(provider_.ConPapyrant, "aut_usuario"), esperado);
+        EXPECT_FALSE(provider_.ConFileServer.InTransaction());
+        EXPECT_FALSE(provider_.ConPapyrant.InTransaction());
+        if (c.falha) {
+            EXPECT_EQ(report.resultado, TRunOutcome::ServiceFailed);
+            ASSERT_EQ(report.servicos.size(), 1u);
+            EXPECT_NE(report.servicos[0].falha.value_or("").find(c.falha), std::string::npos)
+                << report.servicos[0].falha.value_or("");
+            EXPECT_EQ(log.Calls().back(),
+                      "message Conversão finalizada com erro no serviço Teste Lados. Veja o log da conversão.");
+            const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
+            EXPECT_EQ(json["resultado"], "falha_servico");
+        } else {
+            EXPECT_EQ(report.resultado, TRunOutcome::Clean);
+        }
+        // The finishing scripts keep two columns that a new start refuses.
+        DropCarriers(provider_.ConWeb, LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)));
+    }
 }
 
 }  // namespace
