@@ -77,6 +77,12 @@ std::string MensagemDeErro(std::exception_ptr AErro) {
     }
 }
 
+std::string Juntar(const std::vector<std::string>& AItens) {
+    std::string text;
+    for (const auto& item : AItens) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
 // Runs one of the scripts; a failure is logged and reported, never raised.
 bool RodarScript(IRunLog& ALog, TRunReport& AReport, const char* ANome, const char* AContexto,
                  const std::function<void()>& AScript) {
@@ -121,6 +127,8 @@ std::string MensagemFinal(const TRunReport& AReport) {
     if (onde.empty()) return kSucesso;
     std::string text = "Conversão finalizada com erro ";
     for (std::size_t i = 0; i < onde.size(); ++i) text += (i ? " e " : "") + onde[i];
+    if (!AReport.conexoesPerdidas.empty())
+        text += ": a conexão com o banco de dados foi perdida (" + Juntar(AReport.conexoesPerdidas) + ")";
     return text + ". Veja o log da conversão.";
 }
 
@@ -179,6 +187,14 @@ TStartResult TConversionDriver::Start() {
     return TStartResult::Started;
 }
 
+std::vector<std::string> TConversionDriver::ConexoesPerdidas() const {
+    std::vector<std::string> perdidas;
+    for (const db::Connection* connection : {&FProvider.ConDesktop, &FProvider.ConFotos, &FProvider.ConWeb,
+                                             &FProvider.ConFileServer, &FProvider.ConPapyrant})
+        if (connection->IsOpen() && !connection->Alive()) perdidas.push_back(connection->Role());
+    return perdidas;
+}
+
 std::optional<std::string> TConversionDriver::DesfazerServico() {
     try {
         if (FProvider.ConWeb.InTransaction()) FProvider.ConWeb.Rollback();
@@ -206,7 +222,8 @@ void TConversionDriver::Run() {
         const bool semCarregadores = LeftoverCarriers(TWebCatalog::Read(FProvider.ConWeb)).empty();
         const bool preparado = RodarScript(log, report, kPreparacao, "Erro nos scripts de preparação: ",
                                            [this] { FProvider.BeforeConvert(); });
-        if (!preparado && semCarregadores)
+        if (!preparado) report.conexoesPerdidas = ConexoesPerdidas();
+        if (!preparado && semCarregadores && report.conexoesPerdidas.empty())
             RodarScript(log, report, kRemocao, "Erro ao remover as colunas temporárias: ",
                         [&] { RemoverCarregadores(FProvider.ConWeb, log); });
         // Without the carriers no service can run, and the finishing
@@ -229,9 +246,17 @@ void TConversionDriver::Run() {
                     FProvider.ConWeb.Commit();
                 } catch (...) {
                     result.falha = MensagemDeErro(std::current_exception());
+                    report.conexoesPerdidas = ConexoesPerdidas();
                     const auto falhaAoDesfazer = DesfazerServico();
-                    log.Append(*result.falha);
-                    if (falhaAoDesfazer) log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
+                    if (!report.conexoesPerdidas.empty()) {
+                        // The server rolls back what it never saw committed.
+                        result.falha = "Conexão com o banco de dados perdida (" + Juntar(report.conexoesPerdidas) +
+                                       ") durante o serviço " + result.nome + ": " + *result.falha;
+                        log.Append(*result.falha);
+                    } else {
+                        log.Append(*result.falha);
+                        if (falhaAoDesfazer) log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
+                    }
                 }
                 result.linhas = result.falha ? std::nullopt : NumeroDaMensagem(result.mensagem);
                 result.segundos = Segundos(inicioServico);
@@ -239,8 +264,14 @@ void TConversionDriver::Run() {
                 if (result.falha) break;
             }
             servicos.clear();
-            RodarScript(log, report, kFinalizacao, "Erro nos scripts de finalização: ",
-                        [this] { FProvider.AfterConvert(); });
+            if (report.conexoesPerdidas.empty()) {
+                if (!RodarScript(log, report, kFinalizacao, "Erro nos scripts de finalização: ",
+                                 [this] { FProvider.AfterConvert(); }))
+                    report.conexoesPerdidas = ConexoesPerdidas();
+            } else {
+                Logar(log, "Os scripts de finalização não foram executados: a conexão com o banco de dados foi "
+                           "perdida.");
+            }
         }
 
         report.fim = std::chrono::system_clock::now();

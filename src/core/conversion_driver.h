@@ -57,6 +57,9 @@ struct TRunReport {
     std::vector<TServiceResult> servicos;
     TRunOutcome resultado = TRunOutcome::Clean;
     std::string mensagemFinal;
+    // The connections found lost when a step failed (their roles); the run
+    // stopped there, without its finishing scripts.
+    std::vector<std::string> conexoesPerdidas;
     std::vector<std::string> linhas;  // the log as the run left it
     std::filesystem::path registro;   // folder of the run's record; empty if it could not be written
     std::optional<std::string> falhaRegistro;
@@ -92,6 +95,8 @@ private:
     void Run();
     // Rolls the failed service's web transaction back; the error if that fails.
     std::optional<std::string> DesfazerServico();
+    // The roles of the open connections whose server no longer answers.
+    std::vector<std::string> ConexoesPerdidas() const;
 
     TProviderConnection& FProvider;
     IRunLog& FLog;

@@ -53,6 +53,7 @@ json Relatorio(const TRunReport& AReport) {
             {"fim", Format(AReport.fim, "%Y-%m-%dT%H:%M:%S%z")},
             {"municipio", {{"id", AReport.municipio}, {"descricao", AReport.descricaoMunicipio}}},
             {"base_web", AReport.baseWeb},
+            {"conexoes_perdidas", AReport.conexoesPerdidas},
             {"resultado", Resultado(AReport.resultado)},
             {"mensagem_final", AReport.mensagemFinal},
             {"scripts", scripts},

@@ -89,6 +89,15 @@ void Connection::Close() noexcept {
     status.dispose();
 }
 
+bool Connection::Alive() const noexcept {
+    if (!attachment_) return false;
+    Firebird::CheckStatusWrapper status(detail::Master()->getStatus());
+    attachment_->ping(&status);
+    const bool alive = !(status.getState() & Firebird::IStatus::STATE_ERRORS);
+    status.dispose();
+    return alive;
+}
+
 Firebird::IAttachment* Connection::Attachment() const {
     if (!attachment_) throw UsageError("The " + role_ + " connection is not open");
     return attachment_;

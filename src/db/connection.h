@@ -38,6 +38,8 @@ public:
     // Detaches; an active transaction is rolled back. Never throws.
     void Close() noexcept;
     bool IsOpen() const { return attachment_ != nullptr; }
+    // Open, and the server still answers on it (one round trip). Never throws.
+    bool Alive() const noexcept;
 
     void StartTransaction();
     // Starts one transaction over this connection and those of AJoining that

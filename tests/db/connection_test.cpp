@@ -129,6 +129,18 @@ TEST(Connection, JoinedTransactionEndsOnEveryDatabaseAtOnce) {
     EXPECT_EQ(count(*watcherA), 1);
 }
 
+TEST(Connection, AliveUntilTheServerDropsTheAttachment) {
+    TempDatabase db("conn-alive");
+    auto victim = db.Connect();
+    auto admin = db.Connect();
+    EXPECT_TRUE(victim->Alive());
+    const auto id = Query(*victim, "select current_connection from rdb$database").rows[0][0].AsInt64();
+    admin->ExecSQL("delete from mon$attachments where mon$attachment_id = " + std::to_string(id));
+    EXPECT_FALSE(victim->Alive());
+    EXPECT_TRUE(admin->Alive());
+    EXPECT_FALSE(Connection("closed").Alive());
+}
+
 TEST(Connection, ServerErrorCarriesTheFullMessage) {
     TempDatabase db("conn-err");
     auto c = db.Connect();
