@@ -11,7 +11,9 @@
 namespace qor {
 namespace {
 
-// B1: an entity with exactly one linked person has that person as responsible.
+// Desktop: an entity (a place) with exactly one linked person gets that
+// person marked as its responsible, because the places service links each
+// place to its responsible person.
 constexpr const char* kResponsavelEntidadeSQL = R"(execute block as
 declare variable id_ent integer;
 begin
@@ -25,11 +27,14 @@ begin
     update entidade_pessoa epe set epe.flag_responsavel = 'S' where epe.id_entidade = :id_ent;
 end)";
 
-// B2: the services read a person without nationality as Brazilian.
+// Desktop: a person without a nationality is recorded as Brazilian (10), the
+// value the person services expect to find.
 constexpr const char* kNacionalidadeSQL =
     R"(update pessoa pes set pes.id_nacionalidade = 10 where pes.id_nacionalidade is null)";
 
-// B3: a family with exactly one person has that person as responsible.
+// Desktop: a family with exactly one person gets that person marked as
+// responsible, so that every such family has a responsible member when the
+// families service reads it.
 constexpr const char* kResponsavelFamiliaSQL = R"(execute block as
 declare variable id_fam integer;
 begin
@@ -43,9 +48,11 @@ begin
     update pessoa pes set pes.flag_responsavel = 'S' where pes.id_familia = :id_fam;
 end)";
 
-// B4: expense types are rebuilt by the families service; the carriers of
-// desktop ids are added. Desktop ids pass 32767 in a real city, so the id
-// carriers are integers rather than the small-integer domain.
+// Web: empties the expense types, which the families service writes again
+// from the desktop's with their own ids, and adds the temporary columns that
+// carry desktop ids from one service to the next. Desktop ids pass 32767 in
+// a real city, so the id columns are integers rather than the small-integer
+// domain.
 constexpr const char* kCarregadoresSQL = R"(execute block as
 begin
   delete from qor_tipodespesa;
@@ -57,12 +64,14 @@ begin
   execute statement 'alter table qor_pessoa add dskp_prf integer, add dskp_dt_cadastro data, add id_pla integer, add id_dskp integer, add dskp_observacao vc200, add dskp_flg_responsavel ch1, add dskp_id_parentesco integer, add dskp_id_familia integer';
 end)";
 
-// B5: the demand that referrals point at; a web database may already hold
-// demands, so its id is taken as inserted.
+// Web: the "Encaminhamento" demand that the web edition's referrals use. A
+// web database may already hold demands, so its id is taken as inserted.
 constexpr const char* kDemandaSQL = R"(insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd)
 values (:descricao_dmd, :assunto_dmd, :ativo_dmd) returning id_dmd)";
 
-// B6 to B10, A6 to A8: recompute the selectivity of every index.
+// Recomputes the selectivity of every index of a database, system indexes
+// included, so that the server plans the run's queries on the data as it
+// stands (before the run and again after it).
 constexpr const char* kEstatisticasSQL = R"(execute block as
 declare variable index_name varchar(31);
 begin
@@ -70,11 +79,13 @@ begin
   do execute statement 'set statistics index ' || :index_name ;
 end)";
 
-// A1: an annotation without a case record gets its own person's: the one of
-// the person's family when there is one, else one personal case record per
-// person, shared by all of that person's annotations. A group annotation's
-// person is the one of its presence; an individual one's, the attendance's.
-// Annotations come sorted by person, so each person is looked up once.
+// Web: an annotation without a case record gets one from its person, since
+// the web edition shows annotations only through a case record: the case
+// record of the person's family when there is one, else one personal case
+// record per person, shared by all of that person's annotations. A group
+// annotation's person is the one of its presence; an individual one's, the
+// attendance's. Annotations come sorted by person, so each person is looked
+// up once.
 constexpr const char* kProntuarioAnotacaoSQL = R"(execute block as
 declare variable id_ano integer;
 declare variable id_pes integer;
@@ -116,10 +127,12 @@ begin
   end
 end)";
 
-// A2: family money totals. Benefit income is added to a NULL personal income
-// as to zero, so families living on benefits alone get an income; a family
-// without current members has no per-capita income instead of a division by
-// zero.
+// Web: the families' money totals, recomputed from what the services wrote:
+// open expenses, then the income of current members and open, active benefit
+// items that count for the per-capita income, then the per-capita income.
+// Benefit income is added to a NULL personal income as to zero, so families
+// living on benefits alone get an income; a family without current members
+// has no per-capita income instead of a division by zero.
 constexpr const char* kTotaisFamiliaSQL = R"(execute block as
 begin
   update qor_familia fam set fam.despesa_fam =
@@ -168,7 +181,9 @@ begin
             fpe.id_fam_fpe = fam.id_fam), 0);
 end)";
 
-// A3: a family without a dwelling gets an active one from its registration date.
+// Web: a family without a dwelling gets an active, unspecified one (type 0,
+// housing kind 1) from its registration date, since the web edition expects
+// every family to have one.
 constexpr const char* kDomicilioFamiliaSQL = R"(execute block as
 declare variable id_fam integer;
 declare variable dta_cadastro date;
@@ -188,13 +203,16 @@ begin
   end
 end)";
 
-// A4: the document-flow database's authentication setting.
+// Document flow: switches its configuration item 47 to 2, the setting the
+// web edition expects once a conversion has written its persons and users.
 constexpr const char* kConfiguracaoFluxoSQL =
     R"(update doc_configuracoes_itens itn set itn.valor_int_itn = 2 where itn.id_itn = 47)";
 
-// A5: empty the carriers kept in existing columns and drop the temporary ones.
+// Web: empties the existing columns that carried desktop ids during the run
+// and drops the temporary ones, which the web edition does not know.
 // qor_locais.id_dskp is an older carrier that only some web databases hold,
-// so it is dropped only where it exists; the id_cnv columns stay.
+// so it is dropped only where it exists; the id_cnv columns of places and
+// appointments stay, holding the conversion's own numbers.
 constexpr const char* kRemoveCarregadoresSQL = R"(execute block as
 begin
   execute statement 'update qor_unidades uni set uni.sigla_uni = null';
