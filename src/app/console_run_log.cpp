@@ -1,5 +1,7 @@
 #include "app/console_run_log.h"
 
+#include <fmt/format.h>
+
 #include "core/conversion_driver.h"
 
 namespace qor::app {
@@ -52,6 +54,7 @@ std::size_t ConsoleRunLog::Append(const std::string& line) {
     FLines.push_back(line);
     FSince = std::chrono::steady_clock::now();
     FTiming = true;
+    FReported = false;
     if (FTerminal) {
         Write(Plain(line));
         FOpen = true;
@@ -92,14 +95,38 @@ void ConsoleRunLog::ShowMessage(const std::string& message) {
     Write(message + "\n");
 }
 
+void ConsoleRunLog::Progress(const std::string&, std::size_t done, std::size_t total) {
+    std::lock_guard lock(FLock);
+    FDone = done;
+    FTotal = total;
+    FReported = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FShown >= std::chrono::milliseconds(250)) ShowProgress(now);
+}
+
+void ConsoleRunLog::ShowProgress(std::chrono::steady_clock::time_point now) {
+    if (!FOpen || !FTiming) return;
+    FShown = now;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - FSince);
+    std::string text = FormatarDuracao(elapsed);
+    if (FReported) {
+        const double seconds = std::chrono::duration<double>(now - FSince).count();
+        const double rate = seconds > 0 ? static_cast<double>(FDone) / seconds : 0;
+        text = fmt::format("{} de {} linhas, {:.0f} linhas/s", FDone, FTotal, rate);
+        if (rate > 0 && FTotal >= FDone)
+            text += ", faltam " + FormatarDuracao(std::chrono::seconds(
+                                      static_cast<long long>(static_cast<double>(FTotal - FDone) / rate + 0.5)));
+    }
+    Write(kRewrite + Plain(FLines.back()) + "  (" + text + ")");
+}
+
 void ConsoleRunLog::Tick() {
     std::unique_lock lock(FLock);
     while (!FStop) {
         FWake.wait_for(lock, std::chrono::seconds(1));
-        if (FStop || !FOpen || !FTiming) continue;
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - FSince);
-        if (elapsed.count() >= 1) Write(kRewrite + Plain(FLines.back()) + "  (" + FormatarDuracao(elapsed) + ")");
+        if (FStop) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - FSince >= std::chrono::seconds(1)) ShowProgress(now);
     }
 }
 

@@ -2,7 +2,9 @@
 // The run log of the command line. Lines go to the output as they come. On a
 // terminal the last line stays open: a replacement rewrites it in place and,
 // while a step runs, it shows the time the step has taken so far, updated
-// every second. Elsewhere every line and every replacement is a plain line.
+// every second, or, for a service that reports its progress, the rows done,
+// the rows a second and the time left, at most four times a second.
+// Elsewhere every line and every replacement is a plain line.
 
 #include <chrono>
 #include <condition_variable>
@@ -32,9 +34,12 @@ public:
     void SetTitle(const std::string& title) override;
     void DisableStartAndBack() override {}
     void ShowMessage(const std::string& message) override;
+    void Progress(const std::string& service, std::size_t done, std::size_t total) override;
 
 private:
     void Tick();
+    // Rewrites the open line with how far its step has come (lock held).
+    void ShowProgress(std::chrono::steady_clock::time_point now);
     void CloseOpenLine();  // lock held
     void Write(const std::string& text);
 
@@ -47,6 +52,10 @@ private:
     bool FOpen = false;  // the last line is on screen without its line break
     bool FTiming = false;  // the open line is a step under way
     std::chrono::steady_clock::time_point FSince;
+    // The progress the step under way reported last; none until it reports.
+    std::size_t FDone = 0, FTotal = 0;
+    bool FReported = false;
+    std::chrono::steady_clock::time_point FShown;
 
     std::condition_variable FWake;
     bool FStop = false;
