@@ -36,10 +36,13 @@ Códigos de saída:
 constexpr const char* kRecoverFooter = R"(Exemplo:
   qor-conversor recover --config conversao.toml
 
+Roda na pasta onde a conversão deixou seu registro (conversao-<início>), para
+dizer quais tabelas guardam registros convertidos. Não apaga nenhum registro.
+
 Códigos de saída:
-  0  colunas temporárias removidas, ou nenhuma encontrada
+  0  a base web está em branco (colunas temporárias removidas, se havia)
   1  configuração, conexão ou linha de comando que não pode ser usada
-  2  recusado: a base web já tem prontuários (a conversão passou dos prontuários))";
+  2  recusado: a base web tem registros convertidos; restaure-a da cópia de segurança)";
 
 }  // namespace
 
@@ -50,7 +53,7 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
     ACommands.check = AddSubcommand(
         AApp, "check", "Verifica as cinco bases e o município antes de uma conversão; não grava nada", kCheckFooter);
     ACommands.recover = AddSubcommand(
-        AApp, "recover", "Remove da base web as colunas temporárias deixadas por uma conversão interrompida",
+        AApp, "recover", "Remove da base web as colunas temporárias de uma conversão que não terminou e diz se a base pode receber outra",
         kRecoverFooter);
     for (CLI::App* command : {ACommands.run, ACommands.check, ACommands.recover})
         command->add_option("--config", ACommands.config, kConfigHelp)->required()->type_name("ARQUIVO");
