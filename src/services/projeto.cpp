@@ -84,8 +84,10 @@ std::string TProjeto::Converter() {
     GerarInsert(*participacao_insert, "qor_prograbene_pessoa", false);
     auto anotacao_insert = web->NewBatchQuery("");
     GerarInsert(*anotacao_insert, "qor_anotacao", true);
+    // A column without a character length (a text blob) takes any description.
+    const TField largura = web->OpenQuery(kLarguraDescricao).FieldByName("largura");
     const std::size_t largura_descricao =
-        static_cast<std::size_t>(web->OpenQuery(kLarguraDescricao).FieldByName("largura").AsLargeInt());
+        largura.IsNull() ? std::string::npos : static_cast<std::size_t>(largura.AsLargeInt());
 
     TQuery& participantes = desktop->OpenQuery(kParticipantes);
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
@@ -154,11 +156,9 @@ std::string TProjeto::Converter() {
         pbn.SetRowHelp(b, fmt::format("desktop project {}", j_id.AsString()));
         pbn_id.SetAsInteger(b, id_pbn);
         pbn_nome.SetAsString(b, j_nome.AsString());
-        std::string descricao = j_descricao.AsString();
-        if (std::string cortada = TStringUtils::Primeiros(descricao, largura_descricao); cortada.size() < descricao.size()) {
-            descricao = std::move(cortada);
-            ++descricoes_cortadas;
-        }
+        const std::string inteira = j_descricao.AsString();
+        std::string descricao = TStringUtils::Primeiros(inteira, largura_descricao);
+        if (descricao.size() < inteira.size()) ++descricoes_cortadas;
         pbn_descricao.SetAsString(b, std::move(descricao));
         const bool restrito = j_familiar.AsString() == "S" || j_responsavel.AsString() == "S" ||
                               j_exclusivo.AsString() == "S" || j_escolar.AsString() == "S";

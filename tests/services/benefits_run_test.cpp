@@ -23,8 +23,9 @@ TEST(BenefitsRun, SmallSampleThroughProjects) {
     const std::int64_t benefits = Count(desk, "select count(*) from beneficio");
     const std::int64_t projects = Count(desk, "select count(*) from projeto");
     const std::int64_t grants = Count(desk, "select count(*) from beneficio_pessoa");
-    const std::int64_t orphan_grants = Count(desk, "select count(*) from beneficio_pessoa bnp where not exists "
-                                                   "(select 1 from beneficio bnf where bnf.id_beneficio = bnp.id_beneficio)");
+    const std::int64_t orphan_grants =
+        Count(desk, "select count(*) from beneficio_pessoa bnp where not exists "
+                    "(select 1 from beneficio bnf where bnf.id_beneficio = bnp.id_beneficio)");
     const std::int64_t without_value = Count(desk, "select count(*) from beneficio_pessoa bnp join beneficio bnf on "
                                                    "bnf.id_beneficio = bnp.id_beneficio where bnp.valor is null and "
                                                    "bnp.quantidade is null");

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
+#include "db/error.h"
 #include "people_fixture.h"
 #include "services/beneficio.h"
 #include "services/projeto.h"
@@ -139,6 +142,34 @@ TEST_F(BenefitsAndProjects, StatusAndObservationOfTheItems) {
     EXPECT_TRUE(Web("select * from qor_prograbene_conce_itens where observacao_pbi = ''").empty());
 }
 
+// A row the web database refuses is named by its desktop record, and the
+// service's web transaction leaves nothing behind.
+TEST_F(BenefitsAndProjects, ARefusedRowNamesItsDesktopRecordAndNothingStays) {
+    Desktop({"alter table beneficio_pessoa alter observacao type varchar(3000)",
+             "alter table projeto alter projeto type varchar(150)"});
+    Benefit(1);
+    Grant(6, 1, 1);
+    Grant(7, 1, 2, "100", "7", "50", "1", "NULL", "NULL", "'" + std::string(2101, 'n') + "'");
+    Project(3, "", "");
+    Desktop({"update projeto set projeto = '" + std::string(101, 'p') + "' where id_projeto = 3"});
+    const std::pair<std::function<std::string()>, std::string> cases[] = {
+        {[&] { return RunService<TBeneficio>(provider_); },
+         "qor_prograbene_conce_itens, column OBSERVACAO_PBI, desktop grant 7"},
+        {[&] { return RunService<TProjeto>(provider_); }, "qor_progra_beneficio, column NOME_PBN, desktop project 3"},
+    };
+    for (const auto& [run, named] : cases) {
+        try {
+            run();
+            ADD_FAILURE() << "accepted: " << named;
+        } catch (const db::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+        }
+    }
+    for (const char* table : {"qor_progra_beneficio", "qor_prograbene_concessao", "qor_prograbene_conce_itens",
+                              "qor_prograbene_cotas", "qor_prograbene_pessoa", "qor_anotacao"})
+        EXPECT_TRUE(Web(std::string("select * from ") + table).empty()) << table;
+}
+
 TEST_F(BenefitsAndProjects, WithoutBenefitsNothingIsWritten) {
     Grant(1, 2, 1);
     EXPECT_EQ(RunService<TBeneficio>(provider_), "Beneficios: 0 - Registro(s) Convertido(s)!");
@@ -181,7 +212,8 @@ TEST_F(BenefitsAndProjects, EligibilityRulesOfTheProjects) {
          {{"1", "0", "1", "", "", "0", "S", "60", "0.00", "", "", "2", "NNS"}}},
         {"'N', 'N', 'N', 'S', 'FEDERAL', 'X', NULL, NULL, NULL, NULL, 'c'",
          {{"1", "0", "2", "", "", "0", "", "", "0.00", "", "", "", "NNN"}}},
-        {"'N', 'N', 'N', 'N', '', NULL, NULL, NULL, NULL, NULL, NULL", {{"2", "0", "3", "", "", "0", "", "", "0.00", "", "", "", "NNN"}}},
+        {"'N', 'N', 'N', 'N', '', NULL, NULL, NULL, NULL, NULL, NULL",
+         {{"2", "0", "3", "", "", "0", "", "", "0.00", "", "", "", "NNN"}}},
         {"'s', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
          {{"2", "0", "3", "", "", "0", "", "", "0.00", "", "", "", "NsN"}}},
         {"NULL, NULL, NULL, NULL, 'Intermunicipal', NULL, NULL, NULL, NULL, NULL, NULL",
