@@ -17,6 +17,9 @@ namespace {
 
 using namespace atendimento;
 
+// Whether a session has a photo, not the photo: the file import reads each
+// photo once, on its own, instead of every photo of the city sitting in
+// memory with the sessions for the whole service.
 constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendimento_grupo,
          coalesce(ate.id_profissional, -1) as id_profissional,
          ate.id_atendimento_motivo, ate.data, ate.hora, ate.observacao,
@@ -24,7 +27,7 @@ constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendim
          ate.flag_bloqueado, ate.usuario_bloqueou, ate.hora_fim,
          ate.id_grupo_mutirao, ate.id_atend_mot_canc, ate.cancelado,
          ate.data_cancelamento, ate.id_atend_mot_reat, ate.reativado,
-         ate.data_reativacao, ate.foto1, amt.de_atendimento_motivo,
+         ate.data_reativacao, iif(ate.foto1 is null, 0, 1) as foto1, amt.de_atendimento_motivo,
          ast.de_atendimento_status, amc.de_atend_mot_canc
   from atendimento_grupo ate
   left join atendimento_motivo amt on

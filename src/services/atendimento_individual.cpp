@@ -22,7 +22,8 @@ using namespace atendimento;
 // A visit names its interviewed person or, failing that, the lowest person
 // of the visited family (visits with neither are left out); it has no
 // attendance type, and a motive missing from the motive table leaves it
-// without motive.
+// without motive. "+ 0" keeps the server from walking the whole primary key
+// for the lowest person: the family's index finds its few persons.
 constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendimento, ate.id_pessoa,
          coalesce(ate.id_profissional, -1) as id_profissional,
          ate.id_atendimento_motivo, ate.data, ate.hora, ate.observacao, ate.parecer,
@@ -33,7 +34,7 @@ constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendim
   left join atendimento_motivo amt on amt.id_atendimento_motivo = ate.id_atendimento_motivo
   union all
   select vst.id_unidade, vst.id_visita + 1000000 as id_atendimento,
-         coalesce(vst.id_entrevistado, (select min(p.id_pessoa)
+         coalesce(vst.id_entrevistado, (select min(p.id_pessoa + 0)
                                        from pessoa p
                                        where p.id_familia = vst.id_familia)) as id_pessoa,
         coalesce(vst.id_profissional, -1) as id_profissional,
@@ -43,7 +44,7 @@ constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendim
   from visitas vst
   left join visita_motivo vmt on vmt.id_visita_motivo = vst.id_visita_motivo
   where coalesce(vst.id_entrevistado,
-                (select min(p.id_pessoa)
+                (select min(p.id_pessoa + 0)
                  from pessoa p
                  where p.id_familia = vst.id_familia)) is not null)";
 

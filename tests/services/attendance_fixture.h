@@ -25,6 +25,13 @@ protected:
         WebExec({"insert into qor_profissional (id_prf, id_pes_prf) values (1, 1)"});
     }
 
+    // The provider outlives these databases: let go of them before they are
+    // dropped.
+    void TearDown() override {
+        provider_.ConFotos.Close();
+        provider_.ConFileServer.Close();
+    }
+
     // A web unit made from desktop unit ADesktop.
     void Unit(int AIdUni, int ADesktop, int ATipo) {
         WebExec({Fmt("insert into qor_unidades (id_uni, nome_uni, sigla_uni, tipo_uni) values ({}, 'Unidade {}', "
