@@ -1,5 +1,6 @@
 #include "services/service_list.h"
 
+#include "services/agendamento.h"
 #include "services/atendimento_coletivo.h"
 #include "services/atendimento_individual.h"
 #include "services/bairro.h"
@@ -17,6 +18,7 @@
 #include "services/projeto.h"
 #include "services/prontuario.h"
 #include "services/regiao.h"
+#include "services/rma.h"
 #include "services/unidade.h"
 
 namespace qor {
@@ -42,6 +44,7 @@ const std::vector<TServiceFactory>& ServiceList() {
         &Make<TFamilia>, &Make<TProntuario>,
         &Make<TBeneficio>, &Make<TProjeto>,
         &Make<TAtendimentoColetivo>, &Make<TAtendimentoIndividual>,
+        &Make<TAgendamento>, &Make<TRMA>,
     };
     return list;
 }

@@ -1,0 +1,188 @@
+#include "services/agendamento.h"
+
+#include <fmt/format.h>
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/identity.h"
+#include "core/insert_builder.h"
+#include "core/utils.h"
+#include "core/web_lookups.h"
+#include "services/count_message.h"
+
+namespace qor {
+namespace {
+
+// Attendance and visit appointments in one numbering, by desktop id (an
+// attendance appointment before the visit appointment of the same id). A
+// visit appointment's person is the lowest person flagged responsible in the
+// visited family, else its requester; a motive missing from its table leaves
+// the appointment without description. id_visita is the attendance the
+// appointment led to, visits offset as the individual attendances number them.
+constexpr const char* kAgendamentos = R"(  select * from (select agd.id_agenda_atend as id_agd, agd.id_unidade, agd.id_pessoa,
+         coalesce(agd.id_profissional, -1) as id_profissional, agd.data, agd.hora,
+         agd.flag_ok, agd.observacao, agd.id_atendimento as id_visita,
+         cast(null as integer) as id_prof_acomp, cast(0 as integer) as tipo_agd,
+         mot.de_atendimento_motivo as descricao
+  from agenda_atendimento agd
+  left join atendimento_motivo mot on mot.id_atendimento_motivo = agd.id_atendimento_motivo
+  union all
+  select agv.id_agenda_visita as id_agd, agv.id_unidade,
+         coalesce((select min(pes.id_pessoa)
+                   from pessoa pes
+                   where pes.id_familia = agv.id_familia and pes.flag_responsavel = 'S'),
+                  agv.id_solicitante) as id_pessoa,
+         coalesce(agv.id_profissional, -1) as id_profissional, agv.data, agv.hora,
+         agv.flag_ok, agv.observacao, agv.id_visita + 1000000 as id_visita, agv.id_prof_acomp,
+         cast(1 as integer) as tipo_agd, vmt.de_visita_motivo as descricao
+  from agenda_visita agv
+  left join visita_motivo vmt on vmt.id_visita_motivo = agv.id_motivo)
+  order by 1, 11)";
+
+// The web individual attendances with their leading professional.
+constexpr const char* kAtendimentosIndividuais = R"(  select ate.id_ate, ate.id_uni_ate, ate.id_cnv, uni.sigla_uni,
+         (select first 1 atp.id_prf_apf
+          from qor_atendimentos_profis atp
+          where atp.id_ate_apf = ate.id_ate and
+                atp.tipo_apf = 0) as id_prf_apf
+  from qor_atendimentos ate
+  inner join qor_unidades uni on uni.id_uni = ate.id_uni_ate
+  where ate.metodo_ate = 'I')";
+
+constexpr const char* kPlural = "Agendamentos";
+constexpr std::int64_t kProfissionalConversao = 1;
+
+std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
+    auto insert = AFactory.NewBatchQuery("");
+    GerarInsert(*insert, ATabela, AIgnorePK);
+    return insert;
+}
+
+}  // namespace
+
+TAgendamento::TAgendamento(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Agendamento") {}
+
+db::DateTime TAgendamento::Inicio(const db::DateTime& AData, const db::DateTime& AHora) {
+    return AData + AHora + db::DateTime::FromTime(3, 0, 0);
+}
+
+db::DateTime TAgendamento::Fim(const db::DateTime& AInicio) { return AInicio + db::DateTime::FromTime(0, 5, 0); }
+
+std::string TAgendamento::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    TQuery& agendamentos = desktop->OpenQuery(kAgendamentos);
+    if (agendamentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
+
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    auto agenda_insert = Insert(*web, "qor_agenda", false);
+    auto pessoa_insert = Insert(*web, "qor_agenda_pessoa", true);
+    auto profissional_insert = Insert(*web, "qor_agenda_profissional", true);
+    auto anotacao_insert = Insert(*web, "qor_anotacao", true);
+
+    TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
+    TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
+    TQuery& acompanhantes = TConsultasWeb::AbrirProfissionais(*web);
+    TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
+    TQuery& atendimentos = web->OpenQuery(kAtendimentosIndividuais);
+    auto link_unidades = TUtils::CreateMasterDetail(agendamentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_profissionais =
+        TUtils::CreateMasterDetail(agendamentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
+    auto link_acompanhantes =
+        TUtils::CreateMasterDetail(agendamentos, acompanhantes, "id_prof_acomp", TConsultasWeb::kChaveProfissional);
+    auto link_pessoas = TUtils::CreateMasterDetail(agendamentos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    auto link_atendimentos =
+        TUtils::CreateMasterDetail(agendamentos, atendimentos, "id_unidade;id_visita", "sigla_uni;id_cnv");
+
+    TParam p_id = agenda_insert->ParamByName("id_agd"), p_cnv = agenda_insert->ParamByName("id_cnv"),
+           p_descricao = agenda_insert->ParamByName("descricao_agd"), p_status = agenda_insert->ParamByName("status_agd"),
+           p_prioridade = agenda_insert->ParamByName("prioridade_agd"), p_tipo = agenda_insert->ParamByName("tipo_agd"),
+           p_unidade = agenda_insert->ParamByName("id_uni_agd"),
+           p_observacao = agenda_insert->ParamByName("observacao_agd"),
+           p_profissional = agenda_insert->ParamByName("id_prf_agd"),
+           p_criou = agenda_insert->ParamByName("id_prf_criou_agd"),
+           p_inicio = agenda_insert->ParamByName("dt_inicio_agd"), p_fim = agenda_insert->ParamByName("dt_fim_agd"),
+           p_data = agenda_insert->ParamByName("data_agd"),
+           p_prf_ate = agenda_insert->ParamByName("id_prf_ate_agd"), p_ate = agenda_insert->ParamByName("id_ate_agd");
+    TParam p_agp_pes = pessoa_insert->ParamByName("id_pes_agp"), p_agp_agd = pessoa_insert->ParamByName("id_agd_agp"),
+           p_agp_principal = pessoa_insert->ParamByName("principal_agp");
+    TParam p_ano_pro = anotacao_insert->ParamByName("id_pro_ano"), p_ano_agd = anotacao_insert->ParamByName("id_agd_ano"),
+           p_ano_data = anotacao_insert->ParamByName("data_ano"), p_ano_tipo = anotacao_insert->ParamByName("tipo_ano");
+    TParam p_apr_agd = profissional_insert->ParamByName("id_agd_apr"),
+           p_apr_prf = profissional_insert->ParamByName("id_prf_apr");
+    const TField f_id = agendamentos.FieldByName("id_agd"), f_data = agendamentos.FieldByName("data"),
+                 f_hora = agendamentos.FieldByName("hora"), f_ok = agendamentos.FieldByName("flag_ok"),
+                 f_observacao = agendamentos.FieldByName("observacao"), f_tipo = agendamentos.FieldByName("tipo_agd"),
+                 f_descricao = agendamentos.FieldByName("descricao");
+    const TField f_id_uni = unidades.FieldByName("id_uni"), f_id_prf = profissionais.FieldByName("id_prf"),
+                 f_acompanhante = acompanhantes.FieldByName("id_prf"), f_id_pes = pessoas.FieldByName("id_pes"),
+                 f_id_pro = pessoas.FieldByName("id_pro"), f_id_ate = atendimentos.FieldByName("id_ate"),
+                 f_prf_ate = atendimentos.FieldByName("id_prf_apf");
+
+    const std::size_t total = agendamentos.RecordCount();
+    std::int64_t p = 0;
+    for (agendamentos.First(); !agendamentos.Eof(); agendamentos.Next()) {
+        ++p;
+        ReportarProgresso(static_cast<std::size_t>(p), total);
+        const std::size_t i = TDataSetUtils::IncArraySize(*agenda_insert, 1);
+        agenda_insert->SetRowHelp(i, fmt::format("desktop {} appointment {}",
+                                                 f_tipo.AsInteger() == 0 ? "attendance" : "visit", f_id.AsLargeInt()));
+        p_id.SetAsInteger(i, p);
+        p_cnv.SetAsInteger(i, p);
+        p_descricao.SetAsString(i, f_descricao.AsString());
+        p_status.SetAsInteger(i, f_ok.AsString() == "S" ? 1 : 0);
+        p_prioridade.SetAsInteger(i, 0);
+        p_tipo.SetAsInteger(i, f_tipo.AsInteger());
+        p_unidade.SetAsInteger(i, unidades.IsEmpty() ? 0 : f_id_uni.AsLargeInt());
+        p_observacao.SetAsString(i, f_observacao.AsString());
+        const std::int64_t profissional = profissionais.IsEmpty() ? kProfissionalConversao : f_id_prf.AsLargeInt();
+        p_profissional.SetAsInteger(i, profissional);
+        p_criou.SetAsInteger(i, profissional);
+        const db::DateTime inicio = Inicio(f_data.AsDateTime(), f_hora.AsDateTime());
+        p_inicio.SetAsDateTime(i, inicio);
+        p_fim.SetAsDateTime(i, Fim(inicio));
+        p_data.SetAsDateTime(i, inicio);
+        if (!atendimentos.IsEmpty()) {
+            p_prf_ate.SetAsInteger(i, f_prf_ate.AsLargeInt());
+            p_ate.SetAsInteger(i, f_id_ate.AsLargeInt());
+        }
+
+        const std::size_t a = TDataSetUtils::IncArraySize(*pessoa_insert, 1);
+        p_agp_pes.SetAsInteger(a, pessoas.IsEmpty() ? 0 : f_id_pes.AsLargeInt());
+        p_agp_agd.SetAsInteger(a, p);
+        p_agp_principal.SetAsString(a, "S");
+
+        const std::size_t n = TDataSetUtils::IncArraySize(*anotacao_insert, 1);
+        if (!pessoas.IsEmpty() && !f_id_pro.IsNull()) p_ano_pro.SetAsInteger(n, f_id_pro.AsLargeInt());
+        p_ano_agd.SetAsInteger(n, p);
+        p_ano_data.SetAsDateTime(n, f_data.AsDateTime());
+        p_ano_tipo.SetAsInteger(n, 3);
+
+        if (!acompanhantes.IsEmpty()) {
+            const std::size_t r = TDataSetUtils::IncArraySize(*profissional_insert, 1);
+            p_apr_agd.SetAsInteger(r, p);
+            p_apr_prf.SetAsInteger(r, f_acompanhante.AsLargeInt());
+        }
+    }
+
+    if (!TDataSetUtils::ExecutarArrayDML(*agenda_insert, "Agendamentos (qor_agenda):")) return "";
+    if (!TDataSetUtils::ExecutarArrayDML({pessoa_insert.get(), profissional_insert.get(), anotacao_insert.get()}))
+        return "";
+    link_atendimentos.reset();
+    TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_agenda", "id_agd",
+                                    static_cast<std::int64_t>(agenda_insert->RowsAffected()));
+    return MensagemConvertidos(kPlural, agenda_insert->RowsAffected());
+}
+
+std::vector<TWebTarget> TAgendamento::WebTargets() const {
+    return {
+        {"qor_agenda",
+         {"id_agd", "id_cnv", "descricao_agd", "status_agd", "prioridade_agd", "tipo_agd", "id_uni_agd",
+          "observacao_agd", "id_prf_agd", "id_prf_criou_agd", "dt_inicio_agd", "dt_fim_agd", "data_agd",
+          "id_prf_ate_agd", "id_ate_agd"}},
+        {"qor_agenda_pessoa", {"id_agd_agp", "id_pes_agp", "principal_agp"}},
+        {"qor_agenda_profissional", {"id_agd_apr", "id_prf_apr"}},
+        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_agd_ano"}},
+    };
+}
+
+}  // namespace qor

@@ -1,0 +1,232 @@
+#include "services/rma.h"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/dataset_factory.h"
+#include "core/dataset_utils.h"
+#include "core/generator_factory.h"
+#include "core/identity.h"
+#include "core/insert_builder.h"
+#include "core/utils.h"
+#include "core/web_lookups.h"
+#include "services/count_message.h"
+
+namespace qor {
+namespace {
+
+constexpr const char* kUnidades = R"(  select uni.id_unidade, uni.nome, uni.endereco, uni.complemento, uni.bairro,
+         uni.telefone, uni.flag_prontuario, uni.responsavel, uni.cep,
+         uni.email_unidade, uni.tipo, uni.n_identificador, uni.brasao, uni.cnpj,
+         uni.id_municipio, uni.flag_ativa
+  from unidade uni)";
+
+// PAIF participations at a reference centre that started before today and
+// are not waiting; one row per participation, a family's rows together.
+constexpr const char* kFamiliasPaif = R"(  select f.id_familia, pfp.id_unidade, pfp.dt_inicio
+  from familia f
+  left join pessoa p on p.id_familia = f.id_familia
+  left join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
+  left join projeto pr on pr.id_projeto = pfp.id_projeto
+  where pr.tipo_suas = 1 and
+        pfp.id_unidade = :id_uni and
+        pfp.dt_inicio < current_date and
+        pfp.flag_espera is null
+  order by f.id_familia)";
+
+// PAEFI participations at a specialised centre, whatever their dates.
+constexpr const char* kFamiliasPaefi = R"(  select p.id_familia, pfp.id_unidade, pfp.dt_inicio
+  from pessoa p
+  left join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
+  left join projeto pr on pr.id_projeto = pfp.id_projeto
+  where pr.tipo_suas = 2 and
+        p.id_familia is not null and
+        pfp.id_unidade = :id_uni
+  order by p.id_familia)";
+
+// Web case records with the family's active reference person.
+constexpr const char* kProntuarios = R"(  select pro.id_pro, fam.id_fam, fam.id_dskp, fpe.id_pes_fpe as id_pes
+  from qor_prontuario pro
+  inner join qor_familia fam on fam.id_fam = pro.id_fam_pro
+  inner join qor_familia_pessoa fpe on fpe.id_fam_fpe = fam.id_fam and fpe.referencia_fpe = 'S' and fpe.dta_fim_fpe is null)";
+
+constexpr const char* kPlural = "Familias em Acompanhamentos";
+constexpr const char* kRegistro =
+    "Este atendimento foi criado para que se mantenha a correta contabilização do RMA, pois no desktop esta família "
+    "estava em acompanhamento";
+constexpr std::int64_t kProfissionalConversao = 1;
+constexpr int kUnidadeEspecializada = 1;  // tipo_uni of a specialised centre
+
+std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
+    auto insert = AFactory.NewBatchQuery("");
+    GerarInsert(*insert, ATabela, AIgnorePK);
+    return insert;
+}
+
+// The five rows of one follow-up, with the parameter handles looked up once.
+class TAcompanhamentos {
+public:
+    explicit TAcompanhamentos(IDataSetFactory& AWeb)
+        : registro(Insert(AWeb, "qor_prontuario_unidades", true)),
+          atendimento(Insert(AWeb, "qor_atendimentos", false)),
+          profissional(Insert(AWeb, "qor_atendimentos_profis", true)),
+          pessoa(Insert(AWeb, "qor_atendimentos_pessoas", true)),
+          anotacao(Insert(AWeb, "qor_anotacao", true)),
+          pun_pro(registro->ParamByName("id_pro_pun")), pun_uni(registro->ParamByName("id_uni_pun")),
+          pun_inicio(registro->ParamByName("dta_inicio_pun")), pun_status(registro->ParamByName("status_pun")),
+          ate_id(atendimento->ParamByName("id_ate")), ate_uni(atendimento->ParamByName("id_uni_ate")),
+          ate_data(atendimento->ParamByName("data_ate")), ate_excluido(atendimento->ParamByName("excluido_ate")),
+          ate_sigiloso(atendimento->ParamByName("sigiloso_ate")), ate_registro(atendimento->ParamByName("registro_ate")),
+          ate_acao(atendimento->ParamByName("id_aac_ate")), ate_nome(atendimento->ParamByName("nome_ate")),
+          ate_avaliacao(atendimento->ParamByName("status_avaliacao_ate")),
+          apf_ate(profissional->ParamByName("id_ate_apf")), apf_prf(profissional->ParamByName("id_prf_apf")),
+          apf_tipo(profissional->ParamByName("tipo_apf")), ape_ate(pessoa->ParamByName("id_ate_ape")),
+          ape_pes(pessoa->ParamByName("id_pes_ape")), ape_inicio(pessoa->ParamByName("dta_ini_ape")),
+          ano_pro(anotacao->ParamByName("id_pro_ano")), ano_tipo(anotacao->ParamByName("tipo_ano")),
+          ano_data(anotacao->ParamByName("data_ano")), ano_ate(anotacao->ParamByName("id_ate_ano")) {}
+
+    void Incluir(std::int64_t AIdAte, std::int64_t AIdPro, std::int64_t AIdUni, int ATipoUni, std::int64_t AIdPes,
+                 db::DateTime AInicio, const std::string& AAjuda) {
+        const bool especializada = ATipoUni == kUnidadeEspecializada;
+        const std::size_t r = TDataSetUtils::IncArraySize(*registro, 1);
+        registro->SetRowHelp(r, AAjuda);
+        pun_pro.SetAsInteger(r, AIdPro);
+        pun_uni.SetAsInteger(r, AIdUni);
+        pun_inicio.SetAsDateTime(r, AInicio);
+        pun_status.SetAsInteger(r, 0);
+
+        const std::size_t a = TDataSetUtils::IncArraySize(*atendimento, 1);
+        atendimento->SetRowHelp(a, AAjuda);
+        ate_id.SetAsInteger(a, AIdAte);
+        ate_uni.SetAsInteger(a, AIdUni);
+        ate_data.SetAsDateTime(a, AInicio);
+        ate_excluido.SetAsString(a, "N");
+        ate_sigiloso.SetAsString(a, "N");
+        ate_registro.SetAsString(a, kRegistro);
+        ate_acao.SetAsInteger(a, especializada ? 3 : 10);
+        ate_nome.SetAsString(a, especializada ? "PAEFI ACOMPANHAMENTO" : "PAIF ACOMPANHAMENTO");
+        ate_avaliacao.SetAsInteger(a, 1);
+
+        const std::size_t f = TDataSetUtils::IncArraySize(*profissional, 1);
+        apf_ate.SetAsInteger(f, AIdAte);
+        apf_prf.SetAsInteger(f, kProfissionalConversao);
+        apf_tipo.SetAsInteger(f, 0);
+
+        const std::size_t p = TDataSetUtils::IncArraySize(*pessoa, 1);
+        ape_ate.SetAsInteger(p, AIdAte);
+        ape_pes.SetAsInteger(p, AIdPes);
+        ape_inicio.SetAsDateTime(p, AInicio);
+
+        const std::size_t n = TDataSetUtils::IncArraySize(*anotacao, 1);
+        ano_pro.SetAsInteger(n, AIdPro);
+        ano_tipo.SetAsInteger(n, 0);
+        ano_data.SetAsDateTime(n, AInicio);
+        ano_ate.SetAsInteger(n, AIdAte);
+    }
+
+    std::unique_ptr<TQuery> registro, atendimento, profissional, pessoa, anotacao;
+
+private:
+    TParam pun_pro, pun_uni, pun_inicio, pun_status;
+    TParam ate_id, ate_uni, ate_data, ate_excluido, ate_sigiloso, ate_registro, ate_acao, ate_nome, ate_avaliacao;
+    TParam apf_ate, apf_prf, apf_tipo, ape_ate, ape_pes, ape_inicio, ano_pro, ano_tipo, ano_data, ano_ate;
+};
+
+}  // namespace
+
+TRMA::TRMA(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.RMA") {}
+
+std::string TRMA::Converter() {
+    auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+    auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
+    TQuery& unidades_desktop = desktop->OpenQuery(kUnidades);
+    TQuery& prontuarios = web->OpenQuery(kProntuarios);
+    TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
+    TAcompanhamentos acompanhamentos(*web);
+
+    // N: the first identifier after the attendances converted before.
+    std::int64_t n = TGenIdFactory::GetInstance(&FProvider.ConWeb)->FindByColumn("qor_atendimentos", "id_ate")->NextValue(1);
+    std::size_t sem_prontuario_ou_unidade = 0;
+
+    struct Fase {
+        const char* tipo;
+        const char* familias;
+    };
+    const Fase fases[] = {{"CRAS", kFamiliasPaif}, {"CREAS", kFamiliasPaefi}};
+    const TField f_tipo = unidades_desktop.FieldByName("tipo"), f_id_unidade = unidades_desktop.FieldByName("id_unidade");
+    const std::size_t total = unidades_desktop.RecordCount();
+    std::size_t feitas = 0;
+    for (const Fase& fase : fases) {
+        // Opened once before linking; reopened below for each unit.
+        TQuery& familias = desktop->NewQuery();
+        familias.SetSQL(fase.familias);
+        familias.ParamByName("id_uni").SetAsInteger(0);
+        familias.Open();
+        auto link_prontuarios = TUtils::CreateMasterDetail(familias, prontuarios, "id_familia", "id_dskp");
+        auto link_unidades = TUtils::CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+        const TField f_familia = familias.FieldByName("id_familia"), f_unidade = familias.FieldByName("id_unidade"),
+                     f_inicio = familias.FieldByName("dt_inicio");
+        const TField f_id_pro = prontuarios.FieldByName("id_pro"), f_id_pes = prontuarios.FieldByName("id_pes"),
+                     f_id_uni = unidades.FieldByName("id_uni"), f_tipo_uni = unidades.FieldByName("tipo_uni");
+
+        for (unidades_desktop.First(); !unidades_desktop.Eof(); unidades_desktop.Next()) {
+            if (f_tipo.AsString() != fase.tipo) continue;
+            ReportarProgresso(++feitas, total * 2);
+            familias.Close();
+            familias.ParamByName("id_uni").SetAsInteger(f_id_unidade.AsLargeInt());
+            familias.Open();
+
+            // One follow-up per family at the unit, dated by its earliest
+            // participation; family 0 never opens one.
+            for (familias.First(); !familias.Eof();) {
+                const std::int64_t familia = f_familia.AsLargeInt();
+                const bool convertida = !prontuarios.IsEmpty() && !unidades.IsEmpty();
+                const std::int64_t id_pro = f_id_pro.AsLargeInt(), id_pes = f_id_pes.AsLargeInt(),
+                                   id_uni = f_id_uni.AsLargeInt();
+                const int tipo_uni = f_tipo_uni.AsInteger();
+                // A participation without a start date (PAEFI) counts only
+                // when the family has no dated one.
+                std::optional<db::DateTime> inicio;
+                for (; !familias.Eof() && f_familia.AsLargeInt() == familia; familias.Next())
+                    if (!f_inicio.IsNull() && (!inicio || f_inicio.AsDateTime() < *inicio))
+                        inicio = f_inicio.AsDateTime();
+                if (familia == 0) continue;
+                if (!convertida) {
+                    ++sem_prontuario_ou_unidade;
+                    continue;
+                }
+                acompanhamentos.Incluir(n++, id_pro, id_uni, tipo_uni, id_pes, inicio.value_or(db::DateTime{}),
+                                        fmt::format("desktop family {} at unit {}", familia, f_id_unidade.AsString()));
+            }
+        }
+    }
+    ReportarProgresso(total * 2, total * 2);
+
+    if (!TDataSetUtils::ExecutarArrayDML(*acompanhamentos.registro, "Acompanhamentos (qor_prontuario_unidades):"))
+        return "";
+    if (!TDataSetUtils::ExecutarArrayDML({acompanhamentos.atendimento.get(), acompanhamentos.profissional.get(),
+                                          acompanhamentos.pessoa.get(), acompanhamentos.anotacao.get()}))
+        return "";
+    TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_atendimentos", "id_ate", n - 1);
+    std::string mensagem = MensagemConvertidos(kPlural, acompanhamentos.registro->RowsAffected());
+    if (sem_prontuario_ou_unidade > 0)
+        mensagem += fmt::format(" ({} acompanhamento(s) de família sem prontuário ou de unidade não convertida, "
+                                "não convertido(s))",
+                                sem_prontuario_ou_unidade);
+    return mensagem;
+}
+
+std::vector<TWebTarget> TRMA::WebTargets() const {
+    return {
+        {"qor_prontuario_unidades", {"id_pro_pun", "id_uni_pun", "dta_inicio_pun", "status_pun"}},
+        {"qor_atendimentos",
+         {"id_ate", "id_uni_ate", "data_ate", "excluido_ate", "sigiloso_ate", "registro_ate", "id_aac_ate", "nome_ate",
+          "status_avaliacao_ate"}},
+        {"qor_atendimentos_profis", {"id_ate_apf", "id_prf_apf", "tipo_apf"}},
+        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape", "dta_ini_ape"}},
+        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_ate_ano"}},
+    };
+}
+
+}  // namespace qor
