@@ -1,12 +1,18 @@
 // Appointments for attendances and for home visits; some led to the
 // attendance or visit they were made for.
 
+#include <algorithm>
+
 #include "context.h"
 #include "names.h"
 #include "table_writer.h"
 
 namespace qor::sample {
 namespace {
+
+// Ids of the two pinned appointments, above any drawn one at every size.
+constexpr int kAppointmentAtOtherUnit = 900001;
+constexpr int kAppointmentOfGroupSession = 900002;
 
 db::Value Done(Random& r) {
     const int roll = static_cast<int>(r.Int(1, 100));
@@ -53,11 +59,45 @@ void VisitAppointments(Context& ctx) {
     writer.Flush();
 }
 
+bool IsIndividualAttendance(const Context& ctx, int unit, int id) {
+    return std::any_of(ctx.attendances.begin(), ctx.attendances.end(),
+                       [&](const AttendanceKey& a) { return a.unit == unit && a.id == id; });
+}
+
+// Two appointments whose attendance the conversion cannot link, placed after
+// the drawn ones without drawing: one made at another unit than the
+// attendance it led to, one that led to a group session.
+void UnlinkableAppointments(Context& ctx) {
+    TableWriter writer(ctx.desktop, ctx.random, "agenda_atendimento",
+                       {"id_agenda_atend", "id_unidade", "id_pessoa", "id_profissional", "id_atendimento_motivo",
+                        "data", "hora", "flag_ok", "observacao", "id_atendimento"},
+                       {"id_agenda_atend", "id_unidade", "id_pessoa", "id_profissional", "id_atendimento_motivo",
+                        "data", "hora", "flag_ok", "observacao", "id_atendimento"});
+    auto add = [&](int id, int unit, int attendance) {
+        writer.Add({Int(id), Int(unit), Int(ctx.persons.front()), Int(ctx.professionals.front()),
+                    Int(ctx.attendance_motives.front()), Date(db::DateTime::FromDate(2024, 5, 6)),
+                    Time(db::DateTime::FromTime(14, 0, 0)), Text("S"), Text("Agendamento fixo"), Int(attendance)});
+    };
+    const AttendanceKey led_to = ctx.attendances.front();
+    for (const Unit& unit : ctx.units)
+        if (!IsIndividualAttendance(ctx, unit.id, led_to.id)) {
+            add(kAppointmentAtOtherUnit, unit.id, led_to.id);
+            break;
+        }
+    for (const AttendanceKey& group : ctx.group_sessions)
+        if (!IsIndividualAttendance(ctx, group.unit, group.id)) {
+            add(kAppointmentOfGroupSession, group.unit, group.id);
+            break;
+        }
+    writer.Flush();
+}
+
 }  // namespace
 
 void GenerateAppointments(Context& ctx) {
     AttendanceAppointments(ctx);
     VisitAppointments(ctx);
+    UnlinkableAppointments(ctx);
 }
 
 }  // namespace qor::sample

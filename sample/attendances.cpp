@@ -87,6 +87,7 @@ void GroupAttendances(Context& ctx) {
         keys[keys.size() - 2] = collision->first;
         keys[keys.size() - 1] = collision->second;
     }
+    ctx.group_sessions = keys;
     int helper_id = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         const auto [unit, id] = keys[k];

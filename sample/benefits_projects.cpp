@@ -1,5 +1,7 @@
 // Benefits and their grants; projects and their participants.
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "context.h"
@@ -214,6 +216,24 @@ void Participations(Context& ctx, const std::vector<int>& project_ids, const std
                     ctx.Maybe(Date(r.Day(start, kAsOf)), 0.6), ctx.Maybe(Date(r.Day(start, kAsOf)), 0.6),
                     waiting.IsNull() ? Null() : Int(r.Int(1, 500)), waiting.IsNull() ? Null() : Int(r.Int(1, 3)),
                     waiting.IsNull() ? Null() : Text("Aguardando vaga")});
+    }
+    // Follow-up traps placed without drawing: the first household in PAIF
+    // at two reference centres, and a PAIF participation starting after any
+    // run's day (it does not count yet).
+    const auto paif = std::find(project_suas.begin(), project_suas.end(), 1);
+    if (paif != project_suas.end() && ctx.cras_units.size() >= 2) {
+        const int project = project_ids[static_cast<std::size_t>(paif - project_suas.begin())];
+        std::size_t family = 0;
+        while (ctx.members[family].empty()) ++family;
+        const int person = ctx.members[family].front();
+        // Every column listed as never NULL: these rows draw nothing.
+        TableWriter traps(ctx.desktop, r, "projeto_familia_pessoa", {"id_projeto", "id_pessoa", "dt_inicio", "id_unidade"},
+                          {"id_projeto", "id_pessoa", "dt_inicio", "id_unidade"});
+        auto add = [&](db::DateTime start, int unit) { traps.Add({Int(project), Int(person), Date(start), Int(unit)}); };
+        add(db::DateTime::FromDate(2020, 1, 15), ctx.cras_units[0]);
+        add(db::DateTime::FromDate(2020, 2, 15), ctx.cras_units[1]);
+        add(db::DateTime::FromDate(2099, 12, 31), ctx.cras_units[0]);
+        traps.Flush();
     }
     writer.Flush();
 }

@@ -78,6 +78,7 @@ struct Context {
 
     // Care.
     std::vector<int> benefits;
+    std::vector<AttendanceKey> group_sessions;
     std::vector<AttendanceKey> attendances;      // individual attendances
     std::vector<AttendanceKey> visits;
     std::vector<int> visit_families;             // family of visits[i]
