@@ -90,7 +90,8 @@ TEST(SampleMunicipality, CountsFollowTheNumberOfPersons) {
         EXPECT_EQ(Count(*desktop, "select count(*) from atendimento"), c.attendances);
         EXPECT_EQ(Count(*desktop, "select count(*) from visitas"), c.visits);
         EXPECT_EQ(Count(*desktop, "select count(*) from beneficio_pessoa"), c.grants);
-        EXPECT_EQ(Count(*desktop, "select count(*) from projeto_familia_pessoa"), c.participations);
+        // The drawn participations and three placed ones (the follow-up traps).
+        EXPECT_EQ(Count(*desktop, "select count(*) from projeto_familia_pessoa"), c.participations + 3);
         // About three persons per family, one in ten without a family.
         const std::int64_t families = Count(*desktop, "select count(*) from familia");
         EXPECT_GE(families, c.persons / 5);
