@@ -4,6 +4,7 @@
 
 #include "app/check_command.h"
 #include "app/command_line.h"
+#include "app/reconcile_command.h"
 #include "app/recover_command.h"
 #include "app/run_command.h"
 
@@ -44,6 +45,18 @@ Códigos de saída:
   1  configuração, conexão ou linha de comando que não pode ser usada
   2  recusado: a base web tem registros convertidos; restaure-a da cópia de segurança)";
 
+constexpr const char* kReconcileFooter = R"(Exemplo:
+  qor-conversor reconcile --config conversao.toml
+
+Para cada entidade, a contagem no desktop, a contagem no web e cada diferença
+explicada pela regra que a causou; depois, as condições que toda base
+convertida cumpre. A última linha é o veredito. Não grava nada.
+
+Códigos de saída:
+  0  todas as diferenças explicadas e todas as condições cumpridas
+  1  configuração, conexão ou linha de comando que não pode ser usada
+  6  há diferenças sem explicação ou uma condição violada)";
+
 }  // namespace
 
 void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
@@ -55,7 +68,12 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
     ACommands.recover = AddSubcommand(
         AApp, "recover", "Remove da base web as colunas temporárias de uma conversão que não terminou e diz se a base pode receber outra",
         kRecoverFooter);
-    for (CLI::App* command : {ACommands.run, ACommands.check, ACommands.recover})
+    ACommands.reconcile = AddSubcommand(
+        AApp, "reconcile",
+        "Depois da conversão: compara o desktop com o web entidade por entidade e confere a base convertida; não "
+        "grava nada",
+        kReconcileFooter);
+    for (CLI::App* command : {ACommands.run, ACommands.check, ACommands.recover, ACommands.reconcile})
         command->add_option("--config", ACommands.config, kConfigHelp)->required()->type_name("ARQUIVO");
 }
 
@@ -63,6 +81,7 @@ std::optional<int> RunConversionCommand(const ConversionCommands& ACommands) {
     if (ACommands.run->parsed()) return RunRun(ACommands.config, std::cout, std::cerr);
     if (ACommands.check->parsed()) return RunCheck(ACommands.config, std::cout, std::cerr);
     if (ACommands.recover->parsed()) return RunRecover(ACommands.config, std::cout, std::cerr);
+    if (ACommands.reconcile->parsed()) return RunReconcile(ACommands.config, std::cout, std::cerr);
     return std::nullopt;
 }
 

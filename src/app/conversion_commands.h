@@ -1,5 +1,5 @@
 #pragma once
-// The subcommands that work on the five databases: run, check and recover,
+// The subcommands that work on the five databases: run, check, recover and reconcile,
 // each given the run's configuration file.
 
 #include <optional>
@@ -13,6 +13,7 @@ struct ConversionCommands {
     CLI::App* run = nullptr;
     CLI::App* check = nullptr;
     CLI::App* recover = nullptr;
+    CLI::App* reconcile = nullptr;
     std::string config;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Exit codes of run, check and recover.
+// Exit codes of run, check, recover and reconcile.
 
 namespace qor::app {
 
@@ -10,6 +10,7 @@ enum ExitCode : int {
     kExitServiceFailed = 3,  // a service failed and was rolled back
     kExitScriptFailed = 4,   // the preparation or finishing scripts failed
     kExitCheckFailed = 5,    // check found a problem
+    kExitReconcileFailed = 6,  // reconcile found a difference it cannot explain or a broken condition
 };
 
 }  // namespace qor::app

@@ -1,0 +1,13 @@
+#pragma once
+// qor-conversor reconcile: after a run, desktop against web counts per
+// entity with the rules that explain their differences, and the conditions
+// of a converted database. Writes nothing.
+
+#include <ostream>
+#include <string>
+
+namespace qor::app {
+
+int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr);
+
+}  // namespace qor::app
