@@ -133,10 +133,20 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from qor_atendimentos",
          {{"visitas sem entrevistado e sem pessoa na família", -1, D,
            "select count(*) from visitas v where v.id_entrevistado is null and not exists (select 1 from pessoa p "
-           "where p.id_familia = v.id_familia)"}}},
+           "where p.id_familia = v.id_familia)"},
+          {"atendimentos criados para a contabilização do RMA (famílias em acompanhamento)", +1, W,
+           "select count(*) from qor_atendimentos where registro_ate = 'Este atendimento foi criado para que se "
+           "mantenha a correta contabilização do RMA, pois no desktop esta família estava em acompanhamento'"}}},
+        {"Agendamentos (de atendimento e de visita)",
+         "select (select count(*) from agenda_atendimento) + (select count(*) from agenda_visita) from rdb$database",
+         "select count(*) from qor_agenda", {}},
+        {"Acompanhamentos do RMA", nullptr, nullptr, {},
+         "dependem dos prontuários e das unidades convertidos; a mensagem do serviço RMA conta os não convertidos"},
         {"Anexos", nullptr, nullptr, {},
          "anexos de famílias, pessoas e atendimentos vão para o servidor de arquivos junto com as fotos; confira "
          "as contagens \"anexo(s) sem conteúdo\" no log"},
+        {"Pessoas e usuários do fluxo de documentos", nullptr, nullptr, {},
+         "confira as mensagens dos serviços Fluxo Pessoa e Fluxo Usuario no log"},
     };
     return entidades;
 }
