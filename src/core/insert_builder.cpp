@@ -56,4 +56,10 @@ TQuery& GerarInsert(TQuery& AQuery, const std::string& ATabela, bool AIgnorePK) 
     return AQuery;
 }
 
+std::unique_ptr<TQuery> NovoInsert(IDataSetFactory& AFactory, const std::string& ATabela, bool AIgnorePK) {
+    auto insert = AFactory.NewBatchQuery("");
+    GerarInsert(*insert, ATabela, AIgnorePK);
+    return insert;
+}
+
 }  // namespace qor

@@ -3,8 +3,10 @@
 // database's own catalogue, so a service fills only the columns it knows and
 // every other column goes in as NULL (or numbered by the database).
 
+#include <memory>
 #include <string>
 
+#include "core/dataset_factory.h"
 #include "core/query.h"
 
 namespace qor {
@@ -15,5 +17,9 @@ namespace qor {
 // Returns AQuery closed, with batch size 0. Raises an error naming the table
 // when the catalogue has no column for it.
 TQuery& GerarInsert(TQuery& AQuery, const std::string& ATabela, bool AIgnorePK);
+
+// A new batch statement of AFactory's connection made into ATabela's insert
+// statement by GerarInsert; owned by the caller.
+std::unique_ptr<TQuery> NovoInsert(IDataSetFactory& AFactory, const std::string& ATabela, bool AIgnorePK);
 
 }  // namespace qor

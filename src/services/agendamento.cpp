@@ -8,6 +8,7 @@
 #include "core/insert_builder.h"
 #include "core/utils.h"
 #include "core/web_lookups.h"
+#include "services/atendimento_comum.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -50,13 +51,7 @@ constexpr const char* kAtendimentosIndividuais = R"(  select ate.id_ate, ate.id_
   where ate.metodo_ate = 'I')";
 
 constexpr const char* kPlural = "Agendamentos";
-constexpr std::int64_t kProfissionalConversao = 1;
 
-std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
-    auto insert = AFactory.NewBatchQuery("");
-    GerarInsert(*insert, ATabela, AIgnorePK);
-    return insert;
-}
 
 }  // namespace
 
@@ -74,10 +69,10 @@ std::string TAgendamento::Converter() {
     if (agendamentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto agenda_insert = Insert(*web, "qor_agenda", false);
-    auto pessoa_insert = Insert(*web, "qor_agenda_pessoa", true);
-    auto profissional_insert = Insert(*web, "qor_agenda_profissional", true);
-    auto anotacao_insert = Insert(*web, "qor_anotacao", true);
+    auto agenda_insert = NovoInsert(*web, "qor_agenda", false);
+    auto pessoa_insert = NovoInsert(*web, "qor_agenda_pessoa", true);
+    auto profissional_insert = NovoInsert(*web, "qor_agenda_profissional", true);
+    auto anotacao_insert = NovoInsert(*web, "qor_anotacao", true);
 
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
@@ -134,7 +129,7 @@ std::string TAgendamento::Converter() {
         p_tipo.SetAsInteger(i, f_tipo.AsInteger());
         p_unidade.SetAsInteger(i, unidades.IsEmpty() ? 0 : f_id_uni.AsLargeInt());
         p_observacao.SetAsString(i, f_observacao.AsString());
-        const std::int64_t profissional = profissionais.IsEmpty() ? kProfissionalConversao : f_id_prf.AsLargeInt();
+        const std::int64_t profissional = profissionais.IsEmpty() ? atendimento::kProfissionalConversao : f_id_prf.AsLargeInt();
         p_profissional.SetAsInteger(i, profissional);
         p_criou.SetAsInteger(i, profissional);
         const db::DateTime inicio = Inicio(f_data.AsDateTime(), f_hora.AsDateTime());

@@ -95,12 +95,12 @@ std::string TAtendimentoColetivo::Converter() {
     if (atendimentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto atendimento_insert = Insert(*web, "qor_atendimentos", false);
-    auto profissional_insert = Insert(*web, "qor_atendimentos_profis", true);
-    auto pessoa_insert = Insert(*web, "qor_atendimentos_pessoas", true);
-    auto encontro_insert = Insert(*web, "qor_atend_encontros", false);
-    auto presenca_insert = Insert(*web, "qor_atend_encontrospresenca", false);
-    auto anotacao_insert = Insert(*web, "qor_anotacao", true);
+    auto atendimento_insert = NovoInsert(*web, "qor_atendimentos", false);
+    auto profissional_insert = NovoInsert(*web, "qor_atendimentos_profis", true);
+    auto pessoa_insert = NovoInsert(*web, "qor_atendimentos_pessoas", true);
+    auto encontro_insert = NovoInsert(*web, "qor_atend_encontros", false);
+    auto presenca_insert = NovoInsert(*web, "qor_atend_encontrospresenca", false);
+    auto anotacao_insert = NovoInsert(*web, "qor_anotacao", true);
     TFileImport arquivos(FProvider, FProvider.ConDesktop, kConteudoFoto);
 
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);

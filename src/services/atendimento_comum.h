@@ -17,13 +17,6 @@ inline constexpr const char* kTabelaPastas = "QOR_ATENDIMENTOS";
 // The conversion professional, written by the professionals service.
 inline constexpr std::int64_t kProfissionalConversao = 1;
 
-// The insert statement of a target table, built from its catalogue.
-inline std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
-    auto insert = AFactory.NewBatchQuery("");
-    GerarInsert(*insert, ATabela, AIgnorePK);
-    return insert;
-}
-
 // The qor_atendimentos columns both services fill the same way, with the
 // parameter handles looked up once.
 class TColunasAtendimento {

@@ -90,13 +90,13 @@ std::string TAtendimentoIndividual::Converter() {
                              "conversão não rodou antes dos atendimentos individuais.");
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto atendimento_insert = Insert(*web, "qor_atendimentos", false);
-    auto paefi_insert = Insert(*web, "qor_atendimentos_paefi", true);
-    auto mse_insert = Insert(*web, "qor_atendimentos_mse", true);
-    auto profissional_insert = Insert(*web, "qor_atendimentos_profis", true);
-    auto pessoa_insert = Insert(*web, "qor_atendimentos_pessoas", true);
-    auto anotacao_insert = Insert(*web, "qor_anotacao", true);
-    auto encaminhamento_insert = Insert(*web, "qor_atend_encaminhamento", true);
+    auto atendimento_insert = NovoInsert(*web, "qor_atendimentos", false);
+    auto paefi_insert = NovoInsert(*web, "qor_atendimentos_paefi", true);
+    auto mse_insert = NovoInsert(*web, "qor_atendimentos_mse", true);
+    auto profissional_insert = NovoInsert(*web, "qor_atendimentos_profis", true);
+    auto pessoa_insert = NovoInsert(*web, "qor_atendimentos_pessoas", true);
+    auto anotacao_insert = NovoInsert(*web, "qor_anotacao", true);
+    auto encaminhamento_insert = NovoInsert(*web, "qor_atend_encaminhamento", true);
     TFileImport arquivos(FProvider);
 
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);

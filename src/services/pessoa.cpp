@@ -111,11 +111,6 @@ private:
     std::size_t FMarcadas = 0;
 };
 
-std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
-    auto insert = AFactory.NewBatchQuery("");
-    GerarInsert(*insert, ATabela, AIgnorePK);
-    return insert;
-}
 
 // The qor_pessoa row of each source row, with its carriers; handles looked
 // up once.
@@ -220,15 +215,15 @@ std::string TPessoa::Converter() {
     if (pessoas.IsEmpty()) return MensagemConvertidos("Pessoas", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto pessoa_insert = Insert(*web, "qor_pessoa", false);
-    auto fisica_insert = Insert(*web, "qor_pessoa_fisica", false);
-    auto fonetico_insert = Insert(*web, "qor_pessoa_fonetico", true);
-    auto renda_insert = Insert(*web, "qor_pessoa_renda", true);
-    auto contato_insert = Insert(*web, "qor_pessoa_contato", true);
-    auto pessoa_endereco_insert = Insert(*web, "qor_pessoa_endereco", true);
-    auto certidao_insert = Insert(*web, "qor_pessoa_certidao", true);
-    auto conta_insert = Insert(*web, "qor_pessoa_conta", true);
-    auto endereco_insert = Insert(*web, "qor_endereco", false);
+    auto pessoa_insert = NovoInsert(*web, "qor_pessoa", false);
+    auto fisica_insert = NovoInsert(*web, "qor_pessoa_fisica", false);
+    auto fonetico_insert = NovoInsert(*web, "qor_pessoa_fonetico", true);
+    auto renda_insert = NovoInsert(*web, "qor_pessoa_renda", true);
+    auto contato_insert = NovoInsert(*web, "qor_pessoa_contato", true);
+    auto pessoa_endereco_insert = NovoInsert(*web, "qor_pessoa_endereco", true);
+    auto certidao_insert = NovoInsert(*web, "qor_pessoa_certidao", true);
+    auto conta_insert = NovoInsert(*web, "qor_pessoa_conta", true);
+    auto endereco_insert = NovoInsert(*web, "qor_endereco", false);
 
     TQuery& enderecos = desktop->OpenQuery(kEnderecos);
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);

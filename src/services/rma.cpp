@@ -11,16 +11,12 @@
 #include "core/insert_builder.h"
 #include "core/utils.h"
 #include "core/web_lookups.h"
+#include "services/atendimento_comum.h"
 #include "services/count_message.h"
+#include "services/unidade.h"
 
 namespace qor {
 namespace {
-
-constexpr const char* kUnidades = R"(  select uni.id_unidade, uni.nome, uni.endereco, uni.complemento, uni.bairro,
-         uni.telefone, uni.flag_prontuario, uni.responsavel, uni.cep,
-         uni.email_unidade, uni.tipo, uni.n_identificador, uni.brasao, uni.cnpj,
-         uni.id_municipio, uni.flag_ativa
-  from unidade uni)";
 
 // PAIF participations at a reference centre that started before today and
 // are not waiting; one row per participation, a family's rows together.
@@ -55,24 +51,18 @@ constexpr const char* kPlural = "Familias em Acompanhamentos";
 constexpr const char* kRegistro =
     "Este atendimento foi criado para que se mantenha a correta contabilização do RMA, pois no desktop esta família "
     "estava em acompanhamento";
-constexpr std::int64_t kProfissionalConversao = 1;
 constexpr int kUnidadeEspecializada = 1;  // tipo_uni of a specialised centre
 
-std::unique_ptr<TQuery> Insert(IDataSetFactory& AFactory, const char* ATabela, bool AIgnorePK) {
-    auto insert = AFactory.NewBatchQuery("");
-    GerarInsert(*insert, ATabela, AIgnorePK);
-    return insert;
-}
 
 // The five rows of one follow-up, with the parameter handles looked up once.
 class TAcompanhamentos {
 public:
     explicit TAcompanhamentos(IDataSetFactory& AWeb)
-        : registro(Insert(AWeb, "qor_prontuario_unidades", true)),
-          atendimento(Insert(AWeb, "qor_atendimentos", false)),
-          profissional(Insert(AWeb, "qor_atendimentos_profis", true)),
-          pessoa(Insert(AWeb, "qor_atendimentos_pessoas", true)),
-          anotacao(Insert(AWeb, "qor_anotacao", true)),
+        : registro(NovoInsert(AWeb, "qor_prontuario_unidades", true)),
+          atendimento(NovoInsert(AWeb, "qor_atendimentos", false)),
+          profissional(NovoInsert(AWeb, "qor_atendimentos_profis", true)),
+          pessoa(NovoInsert(AWeb, "qor_atendimentos_pessoas", true)),
+          anotacao(NovoInsert(AWeb, "qor_anotacao", true)),
           pun_pro(registro->ParamByName("id_pro_pun")), pun_uni(registro->ParamByName("id_uni_pun")),
           pun_inicio(registro->ParamByName("dta_inicio_pun")), pun_status(registro->ParamByName("status_pun")),
           ate_id(atendimento->ParamByName("id_ate")), ate_uni(atendimento->ParamByName("id_uni_ate")),
@@ -110,7 +100,7 @@ public:
 
         const std::size_t f = TDataSetUtils::IncArraySize(*profissional, 1);
         apf_ate.SetAsInteger(f, AIdAte);
-        apf_prf.SetAsInteger(f, kProfissionalConversao);
+        apf_prf.SetAsInteger(f, atendimento::kProfissionalConversao);
         apf_tipo.SetAsInteger(f, 0);
 
         const std::size_t p = TDataSetUtils::IncArraySize(*pessoa, 1);
@@ -140,7 +130,7 @@ TRMA::TRMA(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.R
 std::string TRMA::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    TQuery& unidades_desktop = desktop->OpenQuery(kUnidades);
+    TQuery& unidades_desktop = desktop->OpenQuery(TUnidade::kConsultaDesktop);
     TQuery& prontuarios = web->OpenQuery(kProntuarios);
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TAcompanhamentos acompanhamentos(*web);

@@ -12,12 +12,6 @@
 namespace qor {
 namespace {
 
-constexpr const char* kUnidades = R"(  select uni.id_unidade, uni.nome, uni.endereco, uni.complemento, uni.bairro,
-         uni.telefone, uni.flag_prontuario, uni.responsavel, uni.cep,
-         uni.email_unidade, uni.tipo, uni.n_identificador, uni.brasao, uni.cnpj,
-         uni.id_municipio, uni.flag_ativa
-  from unidade uni)";
-
 constexpr const char* kEnderecos = R"(  select uni.id_unidade, uni.id_municipio as cd_municipio, uni.endereco, uni.complemento, uni.bairro, uni.cep,
          uni.n_identificador,
          cast(null as varchar(1)) as numero, cast(0 as integer) as latitude, cast(0 as integer) as longitude,
@@ -48,7 +42,7 @@ int TUnidade::Classificacao(const std::string& ANome) { return ContainsIgnoringC
 
 std::string TUnidade::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
-    TQuery& unidades = desktop->OpenQuery(kUnidades);
+    TQuery& unidades = desktop->OpenQuery(kConsultaDesktop);
     if (unidades.IsEmpty()) return "Unidades: 0 Registro(s) Convertido(s)!";
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
