@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 
 #include "core/conversion_driver.h"
 #include "core/utils.h"
 #include "services/count_message.h"
-#include "services/service_list.h"
 #include "support/rows.h"
+#include "support/sample_run.h"
 #include "support/schema_db.h"
-#include "support/silent_run_log.h"
 
 namespace qor {
 namespace {
@@ -27,25 +22,8 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // the seeded demand, and after the finishing script every annotation of a
 // person has that person's case record.
 TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
-    const std::string name = "attendance-run-" + std::to_string(::getpid());
-    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
-    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    TProviderConnection provider;
-    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
-        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
-        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
-        c.Open();
-    };
-    attach(provider.ConDesktop, "desktop", true);
-    attach(provider.ConFotos, "fotos", false);
-    attach(provider.ConWeb, "web", false);
-    attach(provider.ConFileServer, "fileserver", false);
-    attach(provider.ConPapyrant, "papyrant", false);
-    provider.OpenMunicipios();
-    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
+    test::SampleRun run(QOR_SAMPLE, "small", "attendance-run");
+    TProviderConnection& provider = run.Provider();
 
     // The sample's traps: group session ids repeated across units, and two
     // photos whose keys run together as the same digits.
@@ -65,17 +43,7 @@ TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
         Count(desk, "select count(*) from visitas v where coalesce(v.id_entrevistado, (select min(p.id_pessoa) "
                     "from pessoa p where p.id_familia = v.id_familia)) is not null");
 
-    std::vector<TServiceFactory> services;
-    for (TServiceFactory make : ServiceList()) {
-        services.push_back(make);
-        if (make(provider)->GetNome() == "Atendimentos Individual") break;
-    }
-    test::SilentRunLog log;
-    const auto records = std::filesystem::temp_directory_path() / name;
-    TConversionDriver driver(provider, log, services, records);
-    ASSERT_EQ(driver.Start(), TStartResult::Started);
-    const TRunReport report = driver.Wait();
-    std::filesystem::remove_all(records);
+    const TRunReport report = run.RunThrough("Atendimentos Individual");
 
     EXPECT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     ASSERT_GE(report.servicos.size(), 2u);
@@ -103,13 +71,6 @@ TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
                          "group by 1 having count(*) > 1)"),
               0);
 
-    provider.qryConMunicipio.Close();
-    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
-                              &provider.ConPapyrant}) {
-        const db::ConnectionParams params = c->Params();
-        c->Close();
-        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
-    }
 }
 
 }  // namespace

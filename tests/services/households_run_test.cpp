@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "core/conversion_driver.h"
 #include "services/count_message.h"
-#include "services/service_list.h"
 #include "support/rows.h"
+#include "support/sample_run.h"
 #include "support/schema_db.h"
-#include "support/silent_run_log.h"
 
 namespace qor {
 namespace {
@@ -27,25 +22,8 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // every web family has one case record, one dwelling and, when it has
 // active members, a reference person.
 TEST(HouseholdsRun, SmallSampleThroughCaseRecords) {
-    const std::string name = "households-run-" + std::to_string(::getpid());
-    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
-    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    TProviderConnection provider;
-    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
-        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
-        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
-        c.Open();
-    };
-    attach(provider.ConDesktop, "desktop", true);
-    attach(provider.ConFotos, "fotos", false);
-    attach(provider.ConWeb, "web", false);
-    attach(provider.ConFileServer, "fileserver", false);
-    attach(provider.ConPapyrant, "papyrant", false);
-    provider.OpenMunicipios();
-    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
+    test::SampleRun run(QOR_SAMPLE, "small", "households-run");
+    TProviderConnection& provider = run.Provider();
 
     db::Connection& desk = provider.ConDesktop;
     const std::string converted = "exists (select 1 from pessoa p where p.id_familia = fam.id_familia)";
@@ -62,17 +40,7 @@ TEST(HouseholdsRun, SmallSampleThroughCaseRecords) {
               "(pf.prontuario_fisico is not null or fam.cd_familia is not null) and " + converted);
     ASSERT_GT(alone, 0);
 
-    std::vector<TServiceFactory> services;
-    for (TServiceFactory make : ServiceList()) {
-        services.push_back(make);
-        if (make(provider)->GetNome() == "Prontuario") break;
-    }
-    test::SilentRunLog log;
-    const auto records = std::filesystem::temp_directory_path() / name;
-    TConversionDriver driver(provider, log, services, records);
-    ASSERT_EQ(driver.Start(), TStartResult::Started);
-    const TRunReport report = driver.Wait();
-    std::filesystem::remove_all(records);
+    const TRunReport report = run.RunThrough("Prontuario");
 
     EXPECT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     ASSERT_GE(report.servicos.size(), 2u);
@@ -102,13 +70,6 @@ TEST(HouseholdsRun, SmallSampleThroughCaseRecords) {
     // The unused expense type is there with its desktop id.
     EXPECT_EQ(Count(web, "select count(*) from qor_tipodespesa"), Count(desk, "select count(*) from tipo_despesa"));
 
-    provider.qryConMunicipio.Close();
-    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
-                              &provider.ConPapyrant}) {
-        const db::ConnectionParams params = c->Params();
-        c->Close();
-        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
-    }
 }
 
 }  // namespace

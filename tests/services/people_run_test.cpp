@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 
 #include "core/conversion_driver.h"
 #include "services/count_message.h"
-#include "services/service_list.h"
 #include "support/rows.h"
+#include "support/sample_run.h"
 #include "support/schema_db.h"
-#include "support/silent_run_log.h"
 
 namespace qor {
 namespace {
@@ -24,25 +19,8 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // professionals and dwellings messages agree with the desktop's counts, and
 // every photo lies in the folder its person points at.
 TEST(PeopleRun, SmallSampleThroughDwellings) {
-    const std::string name = "people-run-" + std::to_string(::getpid());
-    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
-    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    TProviderConnection provider;
-    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
-        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
-        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
-        c.Open();
-    };
-    attach(provider.ConDesktop, "desktop", true);
-    attach(provider.ConFotos, "fotos", false);
-    attach(provider.ConWeb, "web", false);
-    attach(provider.ConFileServer, "fileserver", false);
-    attach(provider.ConPapyrant, "papyrant", false);
-    provider.OpenMunicipios();
-    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
+    test::SampleRun run(QOR_SAMPLE, "small", "people-run");
+    TProviderConnection& provider = run.Provider();
 
     db::Connection& desk = provider.ConDesktop;
     std::set<std::string> persons;
@@ -76,17 +54,7 @@ TEST(PeopleRun, SmallSampleThroughDwellings) {
                                         "where p.id_familia = d.id_familia)")),
     };
 
-    std::vector<TServiceFactory> services;
-    for (TServiceFactory make : ServiceList()) {
-        services.push_back(make);
-        if (make(provider)->GetNome() == "Domicilio") break;
-    }
-    test::SilentRunLog log;
-    const auto records = std::filesystem::temp_directory_path() / name;
-    TConversionDriver driver(provider, log, services, records);
-    ASSERT_EQ(driver.Start(), TStartResult::Started);
-    const TRunReport report = driver.Wait();
-    std::filesystem::remove_all(records);
+    const TRunReport report = run.RunThrough("Domicilio");
 
     EXPECT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     ASSERT_GE(report.servicos.size(), 3u);
@@ -126,13 +94,6 @@ TEST(PeopleRun, SmallSampleThroughDwellings) {
     EXPECT_EQ(static_cast<std::int64_t>(pointers.size()), photos);
     for (const auto& row : pointers) EXPECT_TRUE(photo_files.count(row[0])) << row[0];
 
-    provider.qryConMunicipio.Close();
-    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
-                              &provider.ConPapyrant}) {
-        const db::ConnectionParams params = c->Params();
-        c->Close();
-        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
-    }
 }
 
 }  // namespace
