@@ -37,6 +37,12 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
         AErr << "O registro da conversão não foi gravado: " << *report.falhaRegistro << "\n";
     else
         AErr << "Registro da conversão: " << report.registro.string() << "\n";
+    if (report.falhaConciliacao)
+        AErr << "A conciliação não foi feita: " << *report.falhaConciliacao << "\n";
+    else if (report.conciliacaoAprovada)
+        AErr << (*report.conciliacaoAprovada ? "Conciliação: todas as diferenças explicadas"
+                                             : "Conciliação: há diferenças sem explicação ou condições violadas")
+             << (report.registro.empty() ? "" : " (" + (report.registro / "conciliacao.txt").string() + ")") << "\n";
 
     switch (report.resultado) {
         case TRunOutcome::Clean: return kExitOk;

@@ -8,6 +8,7 @@
 
 #include "core/blank_check.h"
 #include "core/carriers.h"
+#include "core/reconciliation.h"
 #include "core/web_catalog.h"
 #include "core/recording_log.h"
 #include "core/run_record.h"
@@ -143,7 +144,9 @@ std::string FormatarDuracao(std::chrono::seconds ADuracao) {
 
 TConversionDriver::TConversionDriver(TProviderConnection& AProvider, IRunLog& ALog,
                                      std::filesystem::path ARecordsFolder)
-    : TConversionDriver(AProvider, ALog, ServiceList(), std::move(ARecordsFolder)) {}
+    : TConversionDriver(AProvider, ALog, ServiceList(), std::move(ARecordsFolder)) {
+    FConciliar = true;
+}
 
 TConversionDriver::TConversionDriver(TProviderConnection& AProvider, IRunLog& ALog,
                                      std::vector<TServiceFactory> AServices, std::filesystem::path ARecordsFolder)
@@ -294,6 +297,16 @@ void TConversionDriver::Run() {
                                        : TRunOutcome::Clean;
     report.mensagemFinal = MensagemFinal(report);
     report.linhas = log.Lines();
+    // A lost connection leaves nothing worth reconciling.
+    if (FConciliar && report.conexoesPerdidas.empty()) {
+        try {
+            const TConciliacao conciliacao = Conciliar(FProvider);
+            report.conciliacao = conciliacao.Texto();
+            report.conciliacaoAprovada = conciliacao.Aprovada();
+        } catch (...) {
+            report.falhaConciliacao = MensagemDeErro(std::current_exception());
+        }
+    }
     try {
         report.registro = WriteRunRecord(report, FRecordsFolder);
     } catch (...) {

@@ -61,6 +61,11 @@ struct TRunReport {
     // stopped there, without its finishing scripts.
     std::vector<std::string> conexoesPerdidas;
     std::vector<std::string> linhas;  // the log as the run left it
+    // The reconciliation of the whole run list, made after the finishing
+    // scripts: its text, whether it passed, or why it could not be made.
+    std::string conciliacao;
+    std::optional<bool> conciliacaoAprovada;
+    std::optional<std::string> falhaConciliacao;
     std::filesystem::path registro;   // folder of the run's record; empty if it could not be written
     std::optional<std::string> falhaRegistro;
 };
@@ -71,11 +76,12 @@ std::string FormatarDuracao(std::chrono::seconds ADuracao);
 
 class TConversionDriver {
 public:
-    // Runs the run list of the program. The record of each run is written
-    // into a folder under ARecordsFolder.
+    // Runs the run list of the program. The record of each run, with the
+    // reconciliation of its databases, is written into a folder under
+    // ARecordsFolder.
     TConversionDriver(TProviderConnection& AProvider, IRunLog& ALog,
                       std::filesystem::path ARecordsFolder = std::filesystem::current_path());
-    // Runs the given services instead.
+    // Runs the given services instead, without reconciling.
     TConversionDriver(TProviderConnection& AProvider, IRunLog& ALog, std::vector<TServiceFactory> AServices,
                       std::filesystem::path ARecordsFolder = std::filesystem::current_path());
     // Waits for a run under way.
@@ -102,6 +108,7 @@ private:
     IRunLog& FLog;
     std::vector<TServiceFactory> FServices;
     std::filesystem::path FRecordsFolder;
+    bool FConciliar = false;
 
     std::mutex FStartLock;
     std::atomic<bool> FRunning{false};

@@ -57,7 +57,10 @@ json Relatorio(const TRunReport& AReport) {
             {"resultado", Resultado(AReport.resultado)},
             {"mensagem_final", AReport.mensagemFinal},
             {"scripts", scripts},
-            {"servicos", servicos}};
+            {"servicos", servicos},
+            {"conciliacao",
+             {{"aprovada", AReport.conciliacaoAprovada ? json(*AReport.conciliacaoAprovada) : json(nullptr)},
+              {"falha", Optional(AReport.falhaConciliacao)}}}};
 }
 
 // A line may hold line breaks of its own (a batch error begins with one).
@@ -94,6 +97,7 @@ std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::files
     for (const auto& line : AReport.linhas) log += Normalized(line) + "\n";
     Write(folder / "log.txt", log);
     Write(folder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
+    if (!AReport.conciliacao.empty()) Write(folder / "conciliacao.txt", AReport.conciliacao);
     return folder;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Every run leaves its record on disk, whatever its front end: the log lines
 // as the run left them (log.txt) and a report per service and script
-// (relatorio.json), in a folder named by the run's start time. Neither holds
+// (relatorio.json), and the reconciliation when the run made one
+// (conciliacao.txt), in a folder named by the run's start time. Neither holds
 // connection parameters, so no password can reach them.
 
 #include <filesystem>

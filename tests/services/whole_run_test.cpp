@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "core/reconciliation.h"
 #include "services/service_list.h"
 #include "support/sample_run.h"
+#include "support/silent_run_log.h"
 
 namespace qor {
 namespace {
@@ -19,18 +26,37 @@ std::int64_t Regra(const TEntidadeConciliada& AEntidade, const std::string& ATex
     return 0;
 }
 
-// The whole run list over the small sample: every difference between desktop
-// and web is explained by a named rule and the converted database meets its
-// conditions; then each condition, broken on purpose, fails the report.
+std::string Read(const std::filesystem::path& AFile) {
+    std::ifstream in(AFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program's whole run over the small sample: every difference between
+// desktop and web is explained by a named rule and the converted database
+// meets its conditions, as the run's record says; then each condition,
+// broken on purpose, fails the report.
 TEST(WholeRun, SmallSampleReconciles) {
     test::SampleRun run(QOR_SAMPLE, "small", "whole-run");
     TProviderConnection& provider = run.Provider();
-    const TRunReport report = run.RunThrough(ServiceList().back()(provider)->GetNome());
+    test::SilentRunLog log;
+    const auto records = std::filesystem::temp_directory_path() / ("whole-run-" + std::to_string(::getpid()));
+    TRunReport report;
+    {
+        TConversionDriver driver(provider, log, records);
+        ASSERT_EQ(driver.Start(), TStartResult::Started);
+        report = driver.Wait();
+    }
+    const std::string registro = Read(report.registro / "conciliacao.txt");
+    std::filesystem::remove_all(records);
     ASSERT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     ASSERT_EQ(report.servicos.size(), ServiceList().size());
+    EXPECT_EQ(report.conciliacaoAprovada, true) << report.conciliacao << report.falhaConciliacao.value_or("");
+    EXPECT_EQ(registro, report.conciliacao);
 
     const TConciliacao conciliacao = Conciliar(provider);
-    EXPECT_TRUE(conciliacao.Aprovada()) << conciliacao.Texto();
+    EXPECT_EQ(conciliacao.Texto(), report.conciliacao);
     EXPECT_EQ(conciliacao.Veredito(), "Veredito: todas as diferenças explicadas");
     ASSERT_EQ(conciliacao.invariantes.size(), 5u);
     // The sample's traps show up as the rules that explain them.
