@@ -29,10 +29,10 @@ std::vector<std::string> SplitFields(const std::string& names) {
 // The type of a column is the type of its values; a column of NULLs only
 // has none, and then nothing matches it.
 Kind ColumnKind(const TQuery& query, std::size_t column) {
-    for (std::size_t row = 0; row < query.StoredRowCount(); ++row) {
-        const Value& v = query.StoredValue(row, column);
-        if (!v.IsNull()) return v.GetKind();
-    }
+    const db::Column& values = query.StoredColumn(column);
+    if (!values.IsMixed()) return values.GetKind();
+    for (std::size_t row = 0; row < query.StoredRowCount(); ++row)
+        if (!values.IsNull(row)) return values.Get(row).GetKind();
     return Kind::Null;
 }
 

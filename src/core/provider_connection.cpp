@@ -22,6 +22,9 @@ TProviderConnection::TProviderConnection()
       ConFotos("fotos", Defaults("sysdba", "dorvanile", "3050", false)),
       ConFileServer("file server", Defaults("sysdba", "plemtu", "3056", true)) {
     qryConMunicipio.SetSQL(kMunicipiosSQL);
+    // Photos, files and flow persons reopen one statement per row; no DDL
+    // runs on these connections while the services hold their queries.
+    for (db::Connection* connection : {&ConFotos, &ConFileServer, &ConPapyrant}) connection->SetKeepStatements(true);
 }
 
 void TProviderConnection::OpenMunicipios() { qryConMunicipio.Open(); }

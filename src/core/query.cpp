@@ -12,21 +12,76 @@ namespace qor {
 
 using db::UsageError;
 
-const Value& TField::GetValue() const { return query_->ReadValue(column_); }
-void TField::SetValue(Value value) const { query_->CurrentValue(column_) = std::move(value); }
-Value TField::TakeValue() const { return std::exchange(query_->CurrentValue(column_), Value{}); }
-const std::string& TField::Name() const { return query_->FieldName(column_); }
-
-void TParam::SetValue(std::size_t row, Value value) {
-    auto& values = query_->param_values_[index_];
-    if (row >= values.size())
-        throw UsageError(fmt::format("parameter {}: row {} is outside the batch of {} rows", Name(), row,
-                                     query_->array_size_));
-    values[row] = std::move(value);
+const db::Column* TField::Cell(std::size_t& row) const {
+    if (!query_->HasCurrentRow()) return nullptr;  // a lookup that finds no row reads as NULL
+    row = query_->CurrentStoredRow();
+    return &query_->rows_[column_];
 }
 
-const Value& TParam::GetValue(std::size_t row) const { return query_->param_values_[index_].at(row); }
+Value TField::GetValue() const {
+    std::size_t row = 0;
+    const db::Column* column = Cell(row);
+    return column ? column->Get(row) : Value{};
+}
+
+bool TField::IsNull() const {
+    std::size_t row = 0;
+    const db::Column* column = Cell(row);
+    return !column || column->IsNull(row);
+}
+
+std::string TField::AsString() const {
+    std::size_t row = 0;
+    const db::Column* column = Cell(row);
+    if (!column) return {};
+    if (column->GetKind() == db::Kind::Text && !column->IsMixed()) return std::string(column->Bytes(row));
+    return column->Get(row).AsString();
+}
+
+std::int32_t TField::AsInteger() const {
+    std::size_t row = 0;
+    const db::Column* column = Cell(row);
+    if (!column) return 0;
+    return column->Get(row).AsInteger();
+}
+
+std::int64_t TField::AsLargeInt() const {
+    std::size_t row = 0;
+    const db::Column* column = Cell(row);
+    if (!column || column->IsNull(row)) return 0;
+    if (column->GetKind() == db::Kind::Int && !column->IsMixed()) return column->RawInt(row);
+    return column->Get(row).AsInt64();
+}
+
+std::string_view TField::BytesView() const {
+    std::size_t row = 0;
+    const db::Column* column = Cell(row);
+    return column ? column->Bytes(row) : std::string_view();
+}
+
+void TField::SetValue(Value value) const { query_->rows_[column_].Set(query_->EditedRow(), std::move(value)); }
+void TField::SetAsString(std::string_view v) const { query_->rows_[column_].SetText(query_->EditedRow(), v); }
+Value TField::TakeValue() const { return query_->rows_[column_].Take(query_->EditedRow()); }
+const std::string& TField::Name() const { return query_->FieldName(column_); }
+
+void TParam::SetValue(std::size_t row, Value value) { Cells(row).Set(row, std::move(value)); }
+
+Value TParam::GetValue(std::size_t row) const {
+    if (row >= query_->array_size_ && row != 0) query_->RowOutsideBatch(index_, row);
+    return query_->param_values_[index_].Get(row);
+}
+
+std::string_view TParam::BytesView(std::size_t row) const {
+    if (row >= query_->array_size_ && row != 0) query_->RowOutsideBatch(index_, row);
+    return query_->param_values_[index_].Bytes(row);
+}
+
 const std::string& TParam::Name() const { return query_->statement_.names[index_]; }
+
+void TQuery::RowOutsideBatch(std::size_t param, std::size_t row) const {
+    throw UsageError(
+        fmt::format("parameter {}: row {} is outside the batch of {} rows", statement_.names[param], row, array_size_));
+}
 
 TQuery::TQuery(db::Connection& connection) : connection_(&connection) { SetSQL(""); }
 
@@ -40,8 +95,11 @@ void TQuery::SetSQL(const std::string& sql) {
     for (std::size_t i = 0; i < statement_.names.size(); ++i)
         param_index_.emplace(statement_.names[i], i);
     array_size_ = 0;
-    param_values_.assign(statement_.names.size(), std::vector<Value>(1));
+    param_values_.clear();
+    param_values_.resize(statement_.names.size());
+    row_help_.clear();
     rows_affected_ = 0;
+    if (cache_) cache_->Clear();
 }
 
 TParam TQuery::ParamByName(const std::string& name) {
@@ -62,21 +120,23 @@ void TQuery::Open(const std::string& sql) {
 
 void TQuery::Open() {
     Close();
-    db::ResultSet rs = db::Select(*connection_, statement_, SingleValues());
-    columns_ = std::move(rs.columns);
+    db::ColumnSet rs = db::SelectColumns(*connection_, statement_, param_values_, Cache());
+    columns_ = std::move(rs.names);
     for (std::size_t i = 0; i < columns_.size(); ++i) column_index_.emplace(columns_[i], i);
-    rows_ = std::move(rs.rows);
+    rows_ = std::move(rs.columns);
+    row_count_ = rs.rows;
     active_ = true;
     ++generation_;
     First();
 }
 
 void TQuery::Close() {
-    if (active_ || !rows_.empty()) ++generation_;
+    if (active_ || row_count_ > 0) ++generation_;
     active_ = false;
     columns_.clear();
     column_index_.clear();
     rows_.clear();
+    row_count_ = 0;
     has_view_ = false;
     view_.clear();
     position_ = 0;
@@ -84,24 +144,26 @@ void TQuery::Close() {
 }
 
 std::uint64_t TQuery::ExecSQL() {
-    rows_affected_ = db::Execute(*connection_, statement_, SingleValues());
+    rows_affected_ = db::ExecuteBatch(*connection_, statement_, param_values_, 1, 0, Cache());
     return rows_affected_;
 }
 
 void TQuery::SetArraySize(std::size_t size) {
     // Rows dropped by shrinking are gone: growing again gives NULL rows.
-    if (size < array_size_)
-        for (auto& values : param_values_)
-            for (std::size_t row = size; row < values.size(); ++row) values[row] = Value{};
+    if (size < array_size_ || size == 0)
+        for (auto& values : param_values_) values.Truncate(size);
     if (size < row_help_.size()) row_help_.resize(size);
     array_size_ = size;
-    for (auto& values : param_values_) values.resize(std::max<std::size_t>(size, 1));
+}
+
+void TQuery::ReserveArraySize(std::size_t rows) {
+    for (auto& values : param_values_) values.ReserveHint(rows);
 }
 
 std::uint64_t TQuery::ExecuteBatch() {
     rows_affected_ = 0;
     if (array_size_ == 0) return 0;
-    rows_affected_ = db::ExecuteBatch(*connection_, statement_, param_values_, array_size_);
+    rows_affected_ = db::ExecuteBatch(*connection_, statement_, param_values_, array_size_, 0, Cache());
     return rows_affected_;
 }
 
@@ -157,14 +219,20 @@ std::optional<TQuery::FailedRow> TQuery::FindFailingRow(std::size_t first, std::
     return failed;
 }
 
-std::vector<Value> TQuery::SingleValues() const {
-    std::vector<Value> values;
-    values.reserve(param_values_.size());
-    for (const auto& v : param_values_) values.push_back(v[0]);
-    return values;
+db::StatementCache* TQuery::Cache() {
+    if (!connection_->KeepsStatements()) return nullptr;
+    if (!cache_) cache_ = std::make_unique<db::StatementCache>();
+    return cache_.get();
 }
 
-std::size_t TQuery::RecordCount() const { return has_view_ ? view_.size() : rows_.size(); }
+std::size_t TQuery::MemoryBytes() const {
+    std::size_t bytes = sizeof(TQuery);
+    for (const auto& c : rows_) bytes += c.MemoryBytes();
+    for (const auto& c : param_values_) bytes += c.MemoryBytes();
+    return bytes;
+}
+
+std::size_t TQuery::RecordCount() const { return has_view_ ? view_.size() : row_count_; }
 
 std::size_t TQuery::CurrentStoredRow() const {
     if (RecordCount() == 0) throw UsageError("The query has no current row", sql_);
@@ -216,15 +284,9 @@ std::size_t TQuery::FieldIndex(const std::string& name) const {
     return it->second;
 }
 
-const Value& TQuery::ReadValue(std::size_t column) const {
-    static const Value null;
-    if (!HasCurrentRow()) return null;  // a lookup that finds no row reads as NULL
-    return rows_[CurrentStoredRow()][column];
-}
-
-Value& TQuery::CurrentValue(std::size_t column) {
+std::size_t TQuery::EditedRow() const {
     if (!HasCurrentRow()) throw UsageError("The query has no current row", sql_);
-    return rows_[CurrentStoredRow()][column];
+    return CurrentStoredRow();
 }
 
 void TQuery::SetView(std::vector<std::size_t> stored_rows) {

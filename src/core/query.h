@@ -3,19 +3,28 @@
 // with named parameters, reads its whole result into memory on Open, lets
 // the caller walk and edit the rows in memory (nothing is written back), and
 // doubles as a batch statement: each parameter keeps one value per batch row.
+//
+// Rows and batch values live in compact typed columns (db::Column): 8 bytes
+// a cell plus a NULL bit, texts in a per-column arena. A parameter that no
+// step sets costs nothing and is sent as NULL. Fields and parameters are
+// handles: look them up once by name, then read or set them on every row.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "db/column.h"
 #include "db/connection.h"
 #include "db/detail/text.h"
 #include "db/named_params.h"
+#include "db/statement.h"
 #include "db/value.h"
 
 namespace qor {
@@ -30,22 +39,25 @@ class TField {
 public:
     TField(TQuery& query, std::size_t column) : query_(&query), column_(column) {}
 
-    const Value& GetValue() const;
-    bool IsNull() const { return GetValue().IsNull(); }
-    std::string AsString() const { return GetValue().AsString(); }
-    std::int32_t AsInteger() const { return GetValue().AsInteger(); }
-    std::int64_t AsLargeInt() const { return GetValue().AsInt64(); }
+    Value GetValue() const;
+    bool IsNull() const;
+    std::string AsString() const;
+    std::int32_t AsInteger() const;
+    std::int64_t AsLargeInt() const;
     double AsFloat() const { return GetValue().AsFloat(); }
     DateTime AsDateTime() const { return GetValue().AsDateTime(); }
     bool AsBoolean() const { return GetValue().AsBoolean(); }
-    const std::string& AsBytes() const { return GetValue().RawBytes(); }
+    std::string AsBytes() const { return std::string(BytesView()); }
+    // The text or binary bytes of the current row without a copy; valid
+    // until the row set is changed.
+    std::string_view BytesView() const;
 
     // Edits the current row in memory; raises when there is no current row
     // (an empty or exhausted row set), where reads give NULL.
     // (The field is a handle: editing changes the row, not the handle.)
     void SetValue(Value value) const;
     void SetAsInteger(std::int64_t v) const { SetValue(Value::Int(v)); }
-    void SetAsString(std::string v) const { SetValue(Value::Text(std::move(v))); }
+    void SetAsString(std::string_view v) const;
     // Moves the value out of the current row, leaving NULL there, so that a
     // large content travels on without a copy.
     Value TakeValue() const;
@@ -54,30 +66,36 @@ public:
     std::size_t Index() const { return column_; }
 
 private:
+    // The column and the current row; null when there is no current row.
+    const db::Column* Cell(std::size_t& row) const;
+
     TQuery* query_;
     std::size_t column_;
 };
 
-// A named parameter: one value, or one value per batch row.
+// A named parameter: one value, or one value per batch row. A handle: look
+// it up once with ParamByName, then set it on every row.
 class TParam {
 public:
     TParam(TQuery& query, std::size_t index) : query_(&query), index_(index) {}
 
     // Value of batch row `row`.
     void SetValue(std::size_t row, Value value);
-    void SetAsString(std::size_t row, std::string v) { SetValue(row, Value::Text(std::move(v))); }
-    void SetAsInteger(std::size_t row, std::int64_t v) { SetValue(row, Value::Int(v)); }
-    void SetAsFloat(std::size_t row, double v) { SetValue(row, Value::Float(v)); }
-    void SetAsDate(std::size_t row, DateTime v) { SetValue(row, Value::Date(v)); }
-    void SetAsDateTime(std::size_t row, DateTime v) { SetValue(row, Value::Timestamp(v)); }
-    void SetAsTime(std::size_t row, DateTime v) { SetValue(row, Value::Time(v)); }
-    void SetAsBoolean(std::size_t row, bool v) { SetValue(row, Value::Bool(v)); }
-    void SetAsBlob(std::size_t row, std::string bytes) { SetValue(row, Value::Bytes(std::move(bytes))); }
-    void Clear(std::size_t row) { SetValue(row, Value{}); }
+    void SetAsString(std::size_t row, std::string_view v) { Cells(row).SetText(row, v); }
+    void SetAsInteger(std::size_t row, std::int64_t v) { Cells(row).SetInt(row, v); }
+    void SetAsFloat(std::size_t row, double v) { Cells(row).SetFloat(row, v); }
+    void SetAsDate(std::size_t row, DateTime v) { Cells(row).SetDate(row, v); }
+    void SetAsDateTime(std::size_t row, DateTime v) { Cells(row).SetTimestamp(row, v); }
+    void SetAsTime(std::size_t row, DateTime v) { Cells(row).SetTime(row, v); }
+    void SetAsBoolean(std::size_t row, bool v) { Cells(row).SetBool(row, v); }
+    // Pass the bytes with std::move: a content of any size then moves into
+    // the batch without a copy.
+    void SetAsBlob(std::size_t row, std::string bytes) { Cells(row).SetBytes(row, std::move(bytes)); }
+    void Clear(std::size_t row) { Cells(row).SetNull(row); }
 
     // The single value of a statement run once (row 0).
     void SetValue(Value value) { SetValue(0, std::move(value)); }
-    void SetAsString(std::string v) { SetAsString(0, std::move(v)); }
+    void SetAsString(std::string_view v) { SetAsString(0, v); }
     void SetAsInteger(std::int64_t v) { SetAsInteger(0, v); }
     void SetAsFloat(double v) { SetAsFloat(0, v); }
     void SetAsDate(DateTime v) { SetAsDate(0, v); }
@@ -85,10 +103,15 @@ public:
     void SetAsBoolean(bool v) { SetAsBoolean(0, v); }
     void Clear() { Clear(0); }
 
-    const Value& GetValue(std::size_t row = 0) const;
+    Value GetValue(std::size_t row = 0) const;
+    // The text or binary bytes of a row without a copy.
+    std::string_view BytesView(std::size_t row = 0) const;
     const std::string& Name() const;
 
 private:
+    // The parameter's column, once row is known to lie in the batch.
+    db::Column& Cells(std::size_t row);
+
     TQuery* query_;
     std::size_t index_;
 };
@@ -125,7 +148,12 @@ public:
 
     // Batch: every parameter holds ArraySize() values.
     std::size_t ArraySize() const { return array_size_; }
+    // Shrinking drops the values of the rows past the new size.
     void SetArraySize(std::size_t size);
+    // The caller expects about this many batch rows: each parameter takes
+    // its storage for them at once when it is first set. A batch may grow
+    // past its hint.
+    void ReserveArraySize(std::size_t rows);
     // Runs the statement once per batch row, in row order; stores and
     // returns the rows affected. An empty batch sends nothing and reports 0.
     // A failing packed block raises db::BatchError naming its rows.
@@ -168,8 +196,9 @@ public:
     const std::string& FieldName(std::size_t column) const { return columns_.at(column); }
 
     // Every row read, whatever the view, for in-memory indexing.
-    std::size_t StoredRowCount() const { return rows_.size(); }
-    const Value& StoredValue(std::size_t row, std::size_t column) const { return rows_[row][column]; }
+    std::size_t StoredRowCount() const { return row_count_; }
+    Value StoredValue(std::size_t row, std::size_t column) const { return rows_[column].Get(row); }
+    const db::Column& StoredColumn(std::size_t column) const { return rows_[column]; }
     // The stored row under the cursor.
     std::size_t CurrentStoredRow() const;
 
@@ -177,6 +206,9 @@ public:
     // moves to the first of them; ClearView shows every row again.
     void SetView(std::vector<std::size_t> stored_rows);
     void ClearView();
+
+    // Bytes the rows and the batch take, for the memory benchmark.
+    std::size_t MemoryBytes() const;
 
     // Called after every change of the current row (open, moves, views).
     std::size_t OnScroll(std::function<void()> callback);
@@ -186,18 +218,21 @@ private:
     friend class TField;
     friend class TParam;
 
-    const Value& ReadValue(std::size_t column) const;
-    Value& CurrentValue(std::size_t column);
+    [[noreturn]] void RowOutsideBatch(std::size_t param, std::size_t row) const;
+
     bool HasCurrentRow() const { return !eof_; }
+    // The stored row under the cursor, for an edit: raises without one.
+    std::size_t EditedRow() const;
     void Moved();
-    std::vector<Value> SingleValues() const;
+    // Prepared statements kept between calls, on connections that keep them.
+    db::StatementCache* Cache();
 
     db::Connection* connection_;
     std::string sql_;
     db::ParsedStatement statement_;
     using NameIndex = std::unordered_map<std::string, std::size_t, db::detail::NoCaseHash, db::detail::NoCaseEqual>;
     NameIndex param_index_;
-    std::vector<std::vector<Value>> param_values_;               // [param][batch row]
+    std::vector<db::Column> param_values_;                       // [param], a value per batch row
     std::vector<std::string> row_help_;                          // [batch row], only as far as set
     std::size_t array_size_ = 0;
     std::uint64_t rows_affected_ = 0;
@@ -207,15 +242,23 @@ private:
     std::uint64_t generation_ = 0;
     std::vector<std::string> columns_;
     NameIndex column_index_;  // first column of a name wins
-    std::vector<std::vector<Value>> rows_;
+    std::vector<db::Column> rows_;  // [column], a value per stored row
+    std::size_t row_count_ = 0;
     bool has_view_ = false;
     std::vector<std::size_t> view_;
     std::size_t position_ = 0;
     bool eof_ = true;
     bool bof_ = true;
 
+    std::unique_ptr<db::StatementCache> cache_;
     std::map<std::size_t, std::function<void()>> scroll_callbacks_;
     std::size_t next_callback_id_ = 1;
 };
+
+inline db::Column& TParam::Cells(std::size_t row) {
+    // Row 0 also holds the single value of a statement run once.
+    if (row >= query_->array_size_ && row != 0) query_->RowOutsideBatch(index_, row);
+    return query_->param_values_[index_];
+}
 
 }  // namespace qor

@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include <atomic>
+
 #include "db/detail/client.h"
 #include "db/detail/text.h"
 
@@ -66,8 +68,10 @@ Connection::~Connection() { Close(); }
 
 void Connection::Open() {
     if (attachment_) return;
+    static std::atomic<std::uint64_t> opened{0};
     try {
         attachment_ = Attach(params_, false);
+        attachment_number_ = ++opened;
     } catch (const Error& e) {
         throw Error(e.what());  // the connection string is not part of the message
     }

@@ -7,6 +7,7 @@
 // Database, User_Name, Password, CharacterSet. A missing entry means the
 // client library's default.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ public:
     // Runs a statement without parameters or result rows; returns rows affected.
     std::uint64_t ExecSQL(const std::string& sql);
 
+    // Whether queries on this connection keep their prepared statements for
+    // the next run of the same text (a statement reopened once per row).
+    // Off by default: a kept statement holds its tables, and DDL on them
+    // then fails as "object in use".
+    void SetKeepStatements(bool keep) { keep_statements_ = keep; }
+    bool KeepsStatements() const { return keep_statements_; }
+
     // True when text travels as UTF-8 (CharacterSet=UTF8).
     bool IsUtf8() const;
 
@@ -67,6 +75,8 @@ public:
 
     // For the statement layer.
     Firebird::IAttachment* Attachment() const;
+    // Tells attachments apart: a new number each time the connection opens.
+    std::uint64_t AttachmentNumber() const { return attachment_number_; }
     Firebird::ITransaction* ActiveTransaction() const { return transaction_; }
 
 private:
@@ -81,6 +91,8 @@ private:
     // The connections that share transaction_ (this one included); empty
     // while the transaction is this connection's alone.
     std::shared_ptr<SharedTransaction> shared_;
+    std::uint64_t attachment_number_ = 0;
+    bool keep_statements_ = false;
 };
 
 }  // namespace qor::db

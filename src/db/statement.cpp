@@ -107,36 +107,113 @@ void CheckParamCount(const ParsedStatement& s, std::size_t given) {
 
 }  // namespace
 
-ResultSet Select(Connection& connection, const ParsedStatement& statement,
-                 const std::vector<Value>& params) {
+StatementCache::StatementCache() = default;
+StatementCache::~StatementCache() = default;
+void StatementCache::Clear() { entries_.clear(); }
+
+struct StatementCache::Entry {
+    std::uint64_t attachment;
+    std::string sql;
+    StatementPtr statement;
+};
+
+// Kept statements, the most recently used last.
+struct StatementCacheAccess {
+    static constexpr std::size_t kMaxEntries = 4;
+
+    static Firebird::IStatement* Find(StatementCache& cache, std::uint64_t attachment, const std::string& sql) {
+        auto& entries = cache.entries_;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i]->attachment != attachment || entries[i]->sql != sql) continue;
+            std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                        entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end());
+            return entries.back()->statement.get();
+        }
+        return nullptr;
+    }
+
+    static Firebird::IStatement* Keep(StatementCache& cache, std::uint64_t attachment, const std::string& sql,
+                                      StatementPtr statement) {
+        auto& entries = cache.entries_;
+        if (entries.size() == kMaxEntries) entries.erase(entries.begin());
+        entries.push_back(std::make_unique<StatementCache::Entry>(
+            StatementCache::Entry{attachment, sql, std::move(statement)}));
+        return entries.back()->statement.get();
+    }
+};
+
+namespace {
+
+// A prepared statement: kept in the cache when there is one, else freed at
+// the end of the call.
+class Prepared {
+public:
+    Prepared(Firebird::ThrowStatusWrapper* st, Connection& c, Firebird::ITransaction* tra, const std::string& sql,
+             StatementCache* cache) {
+        if (cache && (statement_ = StatementCacheAccess::Find(*cache, c.AttachmentNumber(), sql))) return;
+        owned_ = Prepare(st, c, tra, sql);
+        statement_ = cache ? StatementCacheAccess::Keep(*cache, c.AttachmentNumber(), sql, std::move(owned_))
+                           : owned_.get();
+    }
+    Firebird::IStatement* operator->() const { return statement_; }
+
+private:
+    StatementPtr owned_;
+    Firebird::IStatement* statement_ = nullptr;
+};
+
+std::vector<Column> ColumnsOf(const std::vector<Value>& values) {
+    std::vector<Column> columns(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) columns[k].Set(0, values[k]);
+    return columns;
+}
+
+// The wire type of each parameter over the rows sent, named in errors.
+std::vector<ParamType> ParamTypes(const ParsedStatement& statement, const std::vector<Column>& columns,
+                                  std::size_t first_row, std::size_t rows) {
+    std::vector<ParamType> by_name;
+    by_name.reserve(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        try {
+            by_name.push_back(detail::ColumnType(columns[k], first_row, rows));
+        } catch (const UsageError& e) {
+            throw UsageError(fmt::format("Parameter '{}': {}", statement.names[k], e.what()), statement.Positional());
+        }
+    }
+    return by_name;
+}
+
+}  // namespace
+
+ColumnSet SelectColumns(Connection& connection, const ParsedStatement& statement, const std::vector<Column>& params,
+                        StatementCache* cache) {
     CheckParamCount(statement, params.size());
     const std::string sql = statement.Positional();
-    detail::Work work(connection.Attachment(), connection.ActiveTransaction());
+    Firebird::IAttachment* att = connection.Attachment();
+    detail::Work work(att, connection.ActiveTransaction());
     Firebird::ITransaction* tra = work.Transaction();
-    ResultSet result = detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) {
-        ResultSet rs;
-        StatementPtr stmt = Prepare(st, connection, tra, sql);
-        std::vector<ParamType> by_name;
-        for (const Value& v : params) by_name.push_back(detail::InferType(&v, 1));
+    ColumnSet result = detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) {
+        ColumnSet rs;
+        Prepared stmt(st, connection, tra, sql, cache);
         std::unique_ptr<InputMessage> in;
         if (!statement.refs.empty()) {
-            in = std::make_unique<InputMessage>(st, TypesOfOccurrences(statement, by_name), connection.IsUtf8());
+            in = std::make_unique<InputMessage>(st, TypesOfOccurrences(statement, ParamTypes(statement, params, 0, 1)),
+                                                connection.IsUtf8());
             for (std::size_t i = 0; i < statement.refs.size(); ++i)
-                in->Set(st, static_cast<unsigned>(i), params[static_cast<std::size_t>(statement.refs[i])],
-                        connection.Attachment(), tra);
+                in->SetCell(st, static_cast<unsigned>(i), params[static_cast<std::size_t>(statement.refs[i])], 0, att,
+                            tra);
         }
         Firebird::IMessageMetadata* out = stmt->getOutputMetadata(st);
-        const unsigned count = out->getCount(st);
-        for (unsigned i = 0; i < count; ++i) rs.columns.emplace_back(out->getAlias(st, i));
-        std::vector<unsigned char> buffer(out->getMessageLength(st));
-        auto read_row = [&] {
-            std::vector<Value> row;
-            row.reserve(count);
-            for (unsigned i = 0; i < count; ++i)
-                row.push_back(detail::ReadField(st, out, i, buffer.data(), connection.Attachment(), tra));
-            rs.rows.push_back(std::move(row));
-        };
         try {
+            const std::vector<detail::FieldLayout> fields = detail::OutputLayout(st, out);
+            for (unsigned i = 0; i < fields.size(); ++i) rs.names.emplace_back(out->getAlias(st, i));
+            rs.columns.resize(fields.size());
+            std::vector<unsigned char> buffer(out->getMessageLength(st));
+            auto read_row = [&] {
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    detail::ReadInto(st, fields[i], buffer.data(), att, tra, rs.columns[i], rs.rows);
+                ++rs.rows;
+            };
             if (stmt->getFlags(st) & Firebird::IStatement::FLAG_HAS_CURSOR) {
                 Firebird::IResultSet* cursor = stmt->openCursor(st, tra, in ? in->Metadata() : nullptr,
                                                                 in ? in->Buffer() : nullptr, out, 0);
@@ -149,8 +226,8 @@ ResultSet Select(Connection& connection, const ParsedStatement& statement,
                 }
             } else {
                 stmt->execute(st, tra, in ? in->Metadata() : nullptr, in ? in->Buffer() : nullptr,
-                              count ? out : nullptr, count ? buffer.data() : nullptr);
-                if (count) read_row();
+                              fields.empty() ? nullptr : out, fields.empty() ? nullptr : buffer.data());
+                if (!fields.empty()) read_row();
             }
         } catch (...) {
             out->release();
@@ -163,32 +240,46 @@ ResultSet Select(Connection& connection, const ParsedStatement& statement,
     return result;
 }
 
+ResultSet Select(Connection& connection, const ParsedStatement& statement, const std::vector<Value>& params) {
+    CheckParamCount(statement, params.size());
+    ColumnSet set = SelectColumns(connection, statement, ColumnsOf(params));
+    ResultSet rs;
+    rs.columns = std::move(set.names);
+    rs.rows.resize(set.rows);
+    for (std::size_t r = 0; r < set.rows; ++r) {
+        rs.rows[r].reserve(set.columns.size());
+        for (auto& column : set.columns) rs.rows[r].push_back(column.Take(r));
+    }
+    return rs;
+}
+
 std::uint64_t Execute(Connection& connection, const ParsedStatement& statement,
                       const std::vector<Value>& params) {
-    std::vector<std::vector<Value>> columns;
-    columns.reserve(params.size());
-    for (const Value& v : params) columns.push_back({v});
-    return ExecuteBatch(connection, statement, columns, 1);
+    CheckParamCount(statement, params.size());
+    return ExecuteBatch(connection, statement, ColumnsOf(params), 1);
 }
 
 std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statement,
-                           const std::vector<std::vector<Value>>& columns, std::size_t rows,
-                           std::size_t first_row) {
+                           const std::vector<std::vector<Value>>& values, std::size_t rows, std::size_t first_row) {
+    CheckParamCount(statement, values.size());
+    std::vector<Column> columns(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (values[k].size() < first_row + rows)
+            throw UsageError("batch column holds fewer values than the batch has rows");
+        for (std::size_t r = first_row; r < first_row + rows; ++r) columns[k].Set(r, values[k][r]);
+    }
+    return ExecuteBatch(connection, statement, columns, rows, first_row);
+}
+
+std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statement,
+                           const std::vector<Column>& columns, std::size_t rows, std::size_t first_row,
+                           StatementCache* cache) {
     CheckParamCount(statement, columns.size());
     if (rows == 0) return 0;
-    for (const auto& c : columns)
-        if (c.size() < first_row + rows) throw UsageError("batch column holds fewer values than the batch has rows");
 
     Firebird::IAttachment* att = connection.Attachment();
     const bool utf8 = connection.IsUtf8();
-    std::vector<ParamType> by_name;
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        try {
-            by_name.push_back(detail::InferType(columns[k].data() + first_row, rows));
-        } catch (const UsageError& e) {
-            throw UsageError(fmt::format("Parameter '{}': {}", statement.names[k], e.what()), statement.Positional());
-        }
-    }
+    const std::vector<ParamType> by_name = ParamTypes(statement, columns, first_row, rows);
     // The rows being executed, for the error of a refused row or block.
     std::size_t running_first = 0, running_count = 0;
     auto running = [&](std::size_t first, std::size_t count) {
@@ -196,6 +287,9 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
         running_count = count;
     };
 
+    // The full block is prepared once to learn whether it fits, then run.
+    StatementCache call_cache;
+    if (!cache) cache = &call_cache;
     detail::Work work(att, connection.ActiveTransaction());
     Firebird::ITransaction* tra = work.Transaction();
     std::uint64_t affected = 0;
@@ -204,15 +298,15 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
         if (rows == 1 || !CanPack(statement)) {
             const std::string sql = statement.Positional();
             detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) {
-                StatementPtr stmt = Prepare(st, connection, tra, sql);
+                Prepared stmt(st, connection, tra, sql, cache);
                 std::unique_ptr<InputMessage> in;
                 if (!statement.refs.empty())
                     in = std::make_unique<InputMessage>(st, TypesOfOccurrences(statement, by_name), utf8);
                 for (std::size_t r = first_row; r < first_row + rows; ++r) {
                     running(r, 1);
                     for (std::size_t i = 0; i < statement.refs.size(); ++i)
-                        in->Set(st, static_cast<unsigned>(i), columns[static_cast<std::size_t>(statement.refs[i])][r],
-                                att, tra);
+                        in->SetCell(st, static_cast<unsigned>(i), columns[static_cast<std::size_t>(statement.refs[i])],
+                                    r, att, tra);
                     stmt->execute(st, tra, in ? in->Metadata() : nullptr, in ? in->Buffer() : nullptr, nullptr,
                                   nullptr);
                     affected += stmt->getAffectedRecords(st);
@@ -221,8 +315,9 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
             });
         } else {
             // Blocks of per_block rows share one prepared statement; the tail prepares its own.
-            auto run_blocks = [&](StatementPtr stmt, std::size_t n, std::size_t first, std::size_t blocks) {
-                detail::Call(statement.Positional(), [&](Firebird::ThrowStatusWrapper* st) {
+            auto run_blocks = [&](const std::string& sql, std::size_t n, std::size_t first, std::size_t blocks) {
+                detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) {
+                    Prepared stmt(st, connection, tra, sql, cache);
                     std::vector<ParamType> types;
                     for (std::size_t i = 0; i < n; ++i) types.insert(types.end(), by_name.begin(), by_name.end());
                     InputMessage in(st, types, utf8);
@@ -230,26 +325,26 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
                     for (std::size_t b = 0; b < blocks; ++b) {
                         const std::size_t base = first + b * n;
                         running(base, n);
+                        unsigned field = 0;
                         for (std::size_t i = 0; i < n; ++i)
                             for (std::size_t k = 0; k < k_count; ++k)
-                                in.Set(st, static_cast<unsigned>(i * k_count + k), columns[k][base + i], att, tra);
+                                in.SetCell(st, field++, columns[k], base + i, att, tra);
                         stmt->execute(st, tra, in.Metadata(), in.Buffer(), nullptr, nullptr);
                         affected += stmt->getAffectedRecords(st);
                         running(0, 0);
                     }
                 });
             };
-            auto prepare_block = [&](std::size_t n) {
-                const std::string sql = BlockText(statement, by_name, n, utf8);
-                return detail::Call(sql, [&](Firebird::ThrowStatusWrapper* st) { return Prepare(st, connection, tra, sql); });
-            };
             // A statement that takes several table contexts (updates, subqueries)
             // fits fewer copies into one block: halve until it prepares.
             std::size_t per_block = std::min(rows, RowsPerBlock(by_name));
-            StatementPtr full_block;
+            std::string full_sql;
             for (;;) {
+                full_sql = BlockText(statement, by_name, per_block, utf8);
                 try {
-                    full_block = prepare_block(per_block);
+                    detail::Call(full_sql, [&](Firebird::ThrowStatusWrapper* st) {
+                        Prepared probe(st, connection, tra, full_sql, cache);
+                    });
                     break;
                 } catch (const Error& e) {
                     if (per_block == 1 || std::string(e.what()).find("Too many Contexts") == std::string::npos) throw;
@@ -257,8 +352,8 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
                 }
             }
             const std::size_t full = rows / per_block, tail = rows % per_block;
-            run_blocks(std::move(full_block), per_block, first_row, full);
-            if (tail) run_blocks(prepare_block(tail), tail, first_row + full * per_block, 1);
+            run_blocks(full_sql, per_block, first_row, full);
+            if (tail) run_blocks(BlockText(statement, by_name, tail, utf8), tail, first_row + full * per_block, 1);
         }
     } catch (const UsageError&) {
         throw;

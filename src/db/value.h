@@ -55,6 +55,8 @@ public:
     double RawFloat() const noexcept { return std::bit_cast<double>(bits_); }
     DateTime RawDateTime() const noexcept { return std::bit_cast<DateTime>(bits_); }
     const std::string& RawBytes() const noexcept { return text_; }
+    // Moves the text or bytes out, for storage elsewhere without a copy.
+    std::string ReleaseBytes() noexcept { return std::move(text_); }
 
     bool operator==(const Value& other) const;
 

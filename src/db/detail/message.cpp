@@ -1,6 +1,8 @@
 #include "db/detail/message.h"
 
+#include <bit>
 #include <cstring>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -70,8 +72,8 @@ std::int64_t ScaledTo(const Value& v, int scale) {
 
 ISC_DATE ToIscDate(const DateTime& dt) { return dt.days - kFirebirdDayZero; }
 
-void WriteBlob(Firebird::ThrowStatusWrapper* st, Firebird::IAttachment* att,
-                         Firebird::ITransaction* tra, const std::string& bytes, ISC_QUAD* id) {
+void WriteBlob(Firebird::ThrowStatusWrapper* st, Firebird::IAttachment* att, Firebird::ITransaction* tra,
+               std::string_view bytes, ISC_QUAD* id) {
     Firebird::IBlob* blob = att->createBlob(st, tra, id, 0, nullptr);
     try {
         for (std::size_t at = 0; at < bytes.size(); at += kBlobSegment) {
@@ -122,6 +124,23 @@ ParamType InferType(const Value* values, std::size_t count) {
         }
     }
     if (t.kind == Kind::Text && t.length > kMaxUtf8VarcharChars) t.as_blob = true;
+    return t;
+}
+
+ParamType ColumnType(const Column& column, std::size_t first, std::size_t count) {
+    if (column.IsMixed()) {
+        std::vector<Value> values;
+        values.reserve(count);
+        for (std::size_t row = first; row < first + count; ++row) values.push_back(column.Get(row));
+        return InferType(values.data(), values.size());
+    }
+    ParamType t;
+    t.kind = column.GetKind();
+    t.scale = column.Scale();
+    if (t.kind == Kind::Text) {
+        t.length = static_cast<unsigned>(std::max<std::size_t>(1, column.MaxTextBytes()));
+        t.as_blob = t.length > kMaxUtf8VarcharChars;
+    }
     return t;
 }
 
@@ -284,27 +303,108 @@ void InputMessage::Set(Firebird::ThrowStatusWrapper* st, unsigned i, const Value
     }
 }
 
-Value ReadField(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* meta, unsigned i,
-                const unsigned char* buffer, Firebird::IAttachment* att, Firebird::ITransaction* tra) {
-    if (*reinterpret_cast<const short*>(buffer + meta->getNullOffset(st, i))) return {};
-    const unsigned char* p = buffer + meta->getOffset(st, i);
-    const unsigned type = meta->getType(st, i) & ~1u;
-    const int scale = -meta->getScale(st, i);
-    auto integer = [&](std::int64_t v) { return scale > 0 ? Value::Decimal(v, scale) : Value::Int(v); };
-    switch (type) {
+void InputMessage::SetVarchar(unsigned i, std::string_view s) {
+    unsigned char* field = &buffer_[offsets_[i]];
+    const auto len = static_cast<unsigned short>(std::min<std::size_t>(s.size(), types_[i].length));
+    std::memcpy(field, &len, 2);
+    std::memcpy(field + 2, s.data(), len);
+}
+
+void InputMessage::SetCell(Firebird::ThrowStatusWrapper* st, unsigned i, const Column& column, std::size_t row,
+                           Firebird::IAttachment* att, Firebird::ITransaction* tra) {
+    if (column.IsMixed()) {
+        Set(st, i, column.Get(row), att, tra);
+        return;
+    }
+    const ParamType& t = types_[i];
+    auto* null_flag = reinterpret_cast<short*>(&buffer_[null_offsets_[i]]);
+    if (t.kind == Kind::Null || column.IsNull(row)) {
+        *null_flag = -1;
+        return;
+    }
+    *null_flag = 0;
+    unsigned char* field = &buffer_[offsets_[i]];
+    const std::int64_t raw = column.RawInt(row);
+    const auto date_time = std::bit_cast<DateTime>(raw);
+    switch (t.kind) {
+        case Kind::Null: break;
+        case Kind::Int:
+        case Kind::Decimal:
+        case Kind::Float: std::memcpy(field, &raw, 8); break;  // the payload is the wire's 8 bytes
+        case Kind::Text:
+            if (t.as_blob)
+                WriteBlob(st, att, tra, column.Bytes(row), reinterpret_cast<ISC_QUAD*>(field));
+            else
+                SetVarchar(i, column.Bytes(row));
+            break;
+        case Kind::Bytes: WriteBlob(st, att, tra, column.Bytes(row), reinterpret_cast<ISC_QUAD*>(field)); break;
+        case Kind::Date: {
+            const ISC_DATE d = ToIscDate(date_time);
+            std::memcpy(field, &d, sizeof d);
+            break;
+        }
+        case Kind::Time: {
+            const ISC_TIME tm = date_time.ticks;
+            std::memcpy(field, &tm, sizeof tm);
+            break;
+        }
+        case Kind::Timestamp: {
+            ISC_TIMESTAMP ts{ToIscDate(date_time), date_time.ticks};
+            std::memcpy(field, &ts, sizeof ts);
+            break;
+        }
+        case Kind::Bool: *field = raw ? 1 : 0; break;
+    }
+}
+
+std::vector<FieldLayout> OutputLayout(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* meta) {
+    std::vector<FieldLayout> fields(meta->getCount(st));
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        FieldLayout& f = fields[i];
+        f.offset = meta->getOffset(st, i);
+        f.null_offset = meta->getNullOffset(st, i);
+        f.type = meta->getType(st, i) & ~1u;
+        f.length = meta->getLength(st, i);
+        f.charset = meta->getCharSet(st, i);
+        f.scale = -meta->getScale(st, i);
+        f.sub_type = meta->getSubType(st, i);
+        f.name = meta->getField(st, i);
+    }
+    return fields;
+}
+
+void ReadInto(Firebird::ThrowStatusWrapper* st, const FieldLayout& f, const unsigned char* buffer,
+              Firebird::IAttachment* att, Firebird::ITransaction* tra, Column& column, std::size_t row) {
+    if (*reinterpret_cast<const short*>(buffer + f.null_offset)) {
+        column.SetNull(row);
+        return;
+    }
+    const unsigned char* p = buffer + f.offset;
+    auto integer = [&](std::int64_t v) {
+        if (f.scale > 0)
+            column.SetDecimal(row, v, f.scale);
+        else
+            column.SetInt(row, v);
+    };
+    auto text = [&](std::string_view s) {
+        if (f.charset == kCharsetOctets)
+            column.SetBytes(row, std::string(s));
+        else
+            column.SetText(row, s);
+    };
+    switch (f.type) {
         case SQL_TEXT: {
-            std::string s(reinterpret_cast<const char*>(p), meta->getLength(st, i));
-            if (meta->getCharSet(st, i) == kCharsetOctets) return Value::Bytes(std::move(s));
+            std::string_view s(reinterpret_cast<const char*>(p), f.length);
             // Fixed-length text comes padded; the padding is not part of the value.
-            s.erase(s.find_last_not_of(' ') + 1);
-            return Value::Text(std::move(s));
+            if (f.charset != kCharsetOctets) s = s.substr(0, s.find_last_not_of(' ') + 1);
+            text(s);
+            return;
         }
         case SQL_VARYING: {
             unsigned short len;
             std::memcpy(&len, p, 2);
-            std::string s(reinterpret_cast<const char*>(p + 2), len);
-            if (meta->getCharSet(st, i) == kCharsetOctets) return Value::Bytes(std::move(s));
-            return Value::Text(std::move(s));
+            text(std::string_view(reinterpret_cast<const char*>(p + 2), len));
+            return;
         }
         case SQL_SHORT: {
             std::int16_t v;
@@ -324,41 +424,44 @@ Value ReadField(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* me
         case SQL_FLOAT: {
             float v;
             std::memcpy(&v, p, 4);
-            return Value::Float(v);
+            return column.SetFloat(row, v);
         }
         case SQL_DOUBLE:
         case SQL_D_FLOAT: {
             double v;
             std::memcpy(&v, p, 8);
-            return Value::Float(v);
+            return column.SetFloat(row, v);
         }
         case SQL_TYPE_DATE: {
             ISC_DATE d;
             std::memcpy(&d, p, sizeof d);
-            return Value::Date({d + kFirebirdDayZero, 0});
+            return column.SetDate(row, {d + kFirebirdDayZero, 0});
         }
         case SQL_TYPE_TIME: {
             ISC_TIME t;
             std::memcpy(&t, p, sizeof t);
-            return Value::Time({0, t});
+            return column.SetTime(row, {0, t});
         }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP ts;
             std::memcpy(&ts, p, sizeof ts);
-            return Value::Timestamp({ts.timestamp_date + kFirebirdDayZero, ts.timestamp_time});
+            return column.SetTimestamp(row, {ts.timestamp_date + kFirebirdDayZero, ts.timestamp_time});
         }
-        case SQL_BOOLEAN: return Value::Bool(*p != 0);
+        case SQL_BOOLEAN: return column.SetBool(row, *p != 0);
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, p, sizeof id);
             std::string bytes = ReadBlob(st, att, tra, id);
-            if (meta->getSubType(st, i) == 1) return Value::Text(std::move(bytes));
-            return Value::Bytes(std::move(bytes));
+            if (f.sub_type == 1)
+                column.SetText(row, bytes);
+            else
+                column.SetBytes(row, std::move(bytes));
+            return;
         }
-        case SQL_NULL: return {};
+        case SQL_NULL: return;
         default:
-            throw UsageError(fmt::format("column {} has a type this program does not read ({})",
-                                         meta->getField(st, i), type));
+            throw UsageError(
+                fmt::format("column {} has a type this program does not read ({})", f.name, f.type));
     }
 }
 

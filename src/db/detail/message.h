@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/column.h"
 #include "db/value.h"
 
 namespace qor::db::detail {
@@ -23,6 +24,10 @@ struct ParamType {
 
 // The narrowest type that holds every value given.
 ParamType InferType(const Value* values, std::size_t count);
+
+// The type of a batch column over rows [first, first + count): its kind;
+// a mixed column's values are unified as InferType does.
+ParamType ColumnType(const Column& column, std::size_t first, std::size_t count);
 
 // The PSQL declaration of a parameter of that type ("varchar(12) character set UTF8").
 std::string Declaration(const ParamType& type, bool utf8);
@@ -40,18 +45,33 @@ public:
     void Set(Firebird::ThrowStatusWrapper* st, unsigned i, const Value& value,
              Firebird::IAttachment* att, Firebird::ITransaction* tra);
 
+    // Writes row `row` of a column into field i, straight from its storage.
+    void SetCell(Firebird::ThrowStatusWrapper* st, unsigned i, const Column& column, std::size_t row,
+                 Firebird::IAttachment* att, Firebird::ITransaction* tra);
+
     Firebird::IMessageMetadata* Metadata() const { return metadata_; }
     unsigned char* Buffer() { return buffer_.data(); }
 
 private:
+    void SetVarchar(unsigned i, std::string_view text);
+
     std::vector<ParamType> types_;
     std::vector<unsigned> offsets_, null_offsets_;
     Firebird::IMessageMetadata* metadata_ = nullptr;
     std::vector<unsigned char> buffer_;
 };
 
-// Reads field i of an output message.
-Value ReadField(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* meta, unsigned i,
-                const unsigned char* buffer, Firebird::IAttachment* att, Firebird::ITransaction* tra);
+// Where and how each field of an output message lies, read once per statement.
+struct FieldLayout {
+    unsigned offset = 0, null_offset = 0, type = 0, length = 0, charset = 0;
+    int scale = 0;  // digits after the point
+    int sub_type = 0;
+    std::string name;
+};
+std::vector<FieldLayout> OutputLayout(Firebird::ThrowStatusWrapper* st, Firebird::IMessageMetadata* meta);
+
+// Reads a field of an output message into row `row` of a column.
+void ReadInto(Firebird::ThrowStatusWrapper* st, const FieldLayout& field, const unsigned char* buffer,
+              Firebird::IAttachment* att, Firebird::ITransaction* tra, Column& column, std::size_t row);
 
 }  // namespace qor::db::detail
