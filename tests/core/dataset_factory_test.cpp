@@ -71,6 +71,24 @@ TEST_F(Factory, ReadsWithoutACurrentRowGiveNullWritesRaise) {
     }
 }
 
+// Queries on a connection that keeps statements reopen one statement per
+// row without preparing it again, and prepare anew after a reconnection.
+TEST_F(Factory, KeptStatementsServeEveryReopenAndSurviveAReconnection) {
+    conn_->SetKeepStatements(true);
+    auto factory = TDataSetFactory::GetInstance(conn_.get());
+    TQuery& q = factory->NewQuery();
+    q.SetSQL("select nome from t where id = :id");
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [id, nome] : {std::pair{1, "um"}, std::pair{2, "dois"}, std::pair{3, ""}}) {
+            q.ParamByName("id").SetAsInteger(id);
+            q.Open();
+            EXPECT_EQ(q.FieldByName("nome").AsString(), nome) << id;
+        }
+        conn_->Close();
+        conn_->Open();
+    }
+}
+
 TEST_F(Factory, OpenQueryOnNoRowsIsOpenAndAtItsEnd) {
     auto factory = TDataSetFactory::GetInstance(conn_.get());
     TQuery& q = factory->OpenQuery("select id from t where id < 0");

@@ -218,6 +218,35 @@ TEST_F(Batches, ABatchErrorNamesTableColumnAndTheRowsHelp) {
     }
 }
 
+TEST_F(Batches, AReservedBatchGrowsPastItsHintThroughParameterHandles) {
+    auto q = Insert();
+    q->ReserveArraySize(50);
+    TParam id = q->ParamByName("id"), nome = q->ParamByName("nome");
+    for (int k = 1; k <= 5000; ++k) {
+        const std::size_t i = TDataSetUtils::IncArraySize(*q, 1);
+        id.SetAsInteger(i, k);
+        nome.SetAsString(i, "n" + std::to_string(k));
+    }
+    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    EXPECT_EQ(Count(), 5000);
+    EXPECT_EQ(factory_->OpenQuery("select nome from t where id = 4097").FieldByName("nome").AsString(), "n4097");
+}
+
+TEST_F(Batches, AContentOfSeveralMegabytesMovesIntoTheBatchWithoutACopy) {
+    std::string content(5 << 20, '\0');
+    for (std::size_t k = 0; k < content.size(); ++k) content[k] = static_cast<char>(k * 7 % 251);
+    const std::string expected = content;
+    const char* bytes = content.data();
+    auto q = factory_->NewBatchQuery("insert into t (id, dados) values (:id, :dados)");
+    const std::size_t i = TDataSetUtils::IncArraySize(*q, 1);
+    q->ParamByName("id").SetAsInteger(i, 1);
+    q->ParamByName("dados").SetAsBlob(i, std::move(content));
+    EXPECT_EQ(q->ParamByName("dados").BytesView(i).data(), bytes);
+    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    TQuery& r = factory_->OpenQuery("select dados from t where id = 1");
+    EXPECT_TRUE(r.FieldByName("dados").BytesView() == expected);
+}
+
 TEST_F(Batches, ShortfallRaisesNamingTheTableAndStopsTheList) {
     // An update that matches no row reports fewer rows than queued.
     auto miss = factory_->NewBatchQuery("update t set nome = :nome where id = :id");
