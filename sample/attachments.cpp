@@ -41,13 +41,13 @@ public:
             std::string content;
             db::Value extension;
             if (kind <= 60) {
-                content = JpegPhoto(r);
+                content = ctx_.Photo(r);
                 extension = r.Chance(0.1) ? Null() : Text(".jpg");
             } else if (kind <= 85) {
-                content = PdfDocument(description);
+                content = ctx_.Pdf(description, r);
                 extension = Text(r.Chance(0.1) ? ".jpg" : ".pdf");  // a PDF filed as a picture now and then
             } else {
-                content = DocxDocument(description);
+                content = ctx_.Docx(description, r);
                 extension = Text(kind <= 97 ? ".docx" : ".DOCX");
             }
             documents_.Add({Int(id), owner.family, owner.person, Date(ctx_.RecordDay()),

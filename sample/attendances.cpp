@@ -106,7 +106,7 @@ void GroupAttendances(Context& ctx) {
                     cancelled ? Int(r.Pick(std::span<const int>(ctx.cancel_motives))) : Null(),
                     Text(cancelled ? "S" : "N"), cancelled ? Date(day) : Null(), reopened ? Int(1) : Null(),
                     Text(reopened ? "S" : "N"), reopened ? Date(r.Day(day, kAsOf)) : Null(),
-                    r.Chance(0.2) || photo_trap ? Bytes(JpegPhoto(r)) : Null()});
+                    r.Chance(0.2) || photo_trap ? Bytes(ctx.Photo(r)) : Null()});
 
         const int count = r.Chance(0.15) ? 0 : static_cast<int>(r.Int(3, 15));
         std::vector<int> chosen;

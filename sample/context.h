@@ -3,11 +3,13 @@
 // and photos databases: the random source, the sizes, and the ids made so
 // far that later tables point at.
 
+#include <cmath>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/date_time.h"
 #include "db/value.h"
+#include "files.h"
 #include "municipality.h"
 #include "random.h"
 
@@ -95,6 +97,18 @@ struct Context {
             if (const std::size_t i = AnyFamilyIndex(); !members[i].empty()) return i;
     }
     db::DateTime RecordDay() { return random.Day(kFirstRecord, kAsOf); }
+
+    // Stored files: the smallest valid ones, or of real sizes when asked for.
+    std::string Photo(Random& r) { return JpegPhoto(r, FileBytes(r, 20 << 10, 400 << 10)); }
+    std::string Pdf(const std::string& title, Random& r) { return PdfDocument(title, r, FileBytes(r, 20 << 10, 2 << 20)); }
+    std::string Docx(const std::string& text, Random& r) { return DocxDocument(text, r, FileBytes(r, 20 << 10, 2 << 20)); }
+    // Between lo and hi bytes, small sizes more often than large (even on a
+    // logarithmic scale); 0 for the smallest form, with no draw taken.
+    std::size_t FileBytes(Random& r, std::size_t lo, std::size_t hi) {
+        if (!size.real_file_sizes) return 0;
+        const double share = static_cast<double>(r.Int(0, 1000000)) / 1000000.0;
+        return static_cast<std::size_t>(static_cast<double>(lo) * std::pow(static_cast<double>(hi) / lo, share));
+    }
 };
 
 // Value shorthands.

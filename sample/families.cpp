@@ -308,7 +308,7 @@ void ProfilePhotos(Context& ctx) {
     TableWriter writer(ctx.fotos, ctx.random, "fotos", {"id_pessoa", "foto1"}, {"id_pessoa"});
     int without_photo = 0;
     for (int person : ctx.persons) {
-        if (ctx.random.Chance(0.15)) writer.Add({Int(person), Bytes(JpegPhoto(ctx.random))});
+        if (ctx.random.Chance(0.15)) writer.Add({Int(person), Bytes(ctx.Photo(ctx.random))});
         else if (without_photo == 0) without_photo = person;
     }
     writer.Flush();
@@ -318,7 +318,7 @@ void ProfilePhotos(Context& ctx) {
     Random own(static_cast<std::uint64_t>(ctx.persons.size()));
     TableWriter traps(ctx.fotos, own, "fotos", {"id_pessoa", "foto1"}, {"id_pessoa", "foto1"});
     traps.Add({Int(without_photo), Null()});
-    traps.Add({Int(ctx.persons.back() + 1000), Bytes(JpegPhoto(own))});
+    traps.Add({Int(ctx.persons.back() + 1000), Bytes(ctx.Photo(own))});
     traps.Flush();
 }
 

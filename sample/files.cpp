@@ -151,25 +151,49 @@ std::string XmlEscaped(std::string_view text) {
     return out;
 }
 
+// n bytes of lower-case text from one draw of the random source: cheap
+// for megabytes, and never read as the start of another kind of file.
+std::string Filler(Random& random, std::size_t n) {
+    std::uint64_t x = static_cast<std::uint64_t>(random.Int(1, INT64_MAX));
+    std::string out(n, ' ');
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>('a' + x % 26);
+    }
+    return out;
+}
+
+void AppendComment(std::string& out, std::string_view text) {
+    out += "\xFF\xFE";
+    out += static_cast<char>(((text.size() + 2) >> 8) & 0xFF);
+    out += static_cast<char>((text.size() + 2) & 0xFF);
+    out += text;
+}
+
 }  // namespace
 
-std::string JpegPhoto(Random& random) {
+std::string JpegPhoto(Random& random, std::size_t bytes) {
     // A comment segment after the JFIF header makes each photo's bytes its
     // own; its text avoids capitals so the content never reads as a PDF.
     constexpr std::size_t kAfterJfifHeader = 20;
+    constexpr std::size_t kMaxComment = 65533;
     const std::string note = "foto " + random.Digits(12);
     std::string out(reinterpret_cast<const char*>(kPortrait), kAfterJfifHeader);
-    out += "\xFF\xFE";
-    out += static_cast<char>(((note.size() + 2) >> 8) & 0xFF);
-    out += static_cast<char>((note.size() + 2) & 0xFF);
-    out += note;
+    AppendComment(out, note);
+    if (bytes > sizeof kPortrait + note.size()) {
+        const std::string filler = Filler(random, bytes - sizeof kPortrait - note.size());
+        for (std::size_t at = 0; at < filler.size(); at += kMaxComment)
+            AppendComment(out, std::string_view(filler).substr(at, kMaxComment));
+    }
     out.append(reinterpret_cast<const char*>(kPortrait) + kAfterJfifHeader, sizeof kPortrait - kAfterJfifHeader);
     return out;
 }
 
-std::string PdfDocument(const std::string& title) {
+std::string PdfDocument(const std::string& title, Random& random, std::size_t bytes) {
     const std::string stream = fmt::format("BT /F1 12 Tf 72 720 Td ({}) Tj ET", title);
-    const std::string objects[] = {
+    std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
@@ -177,6 +201,11 @@ std::string PdfDocument(const std::string& title) {
         fmt::format("<< /Length {} >>\nstream\n{}\nendstream", stream.size(), stream),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
+    // An unused stream gives the file its size.
+    if (bytes > 1000) {
+        const std::string extra = Filler(random, bytes - 1000);
+        objects.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", extra.size(), extra));
+    }
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < std::size(objects); ++i) {
@@ -190,12 +219,13 @@ std::string PdfDocument(const std::string& title) {
     return pdf;
 }
 
-std::string DocxDocument(const std::string& text) {
+std::string DocxDocument(const std::string& text, Random& random, std::size_t bytes) {
     const std::string types =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)" +
+        std::string(bytes > 2000 ? R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)" : "") +
         R"(<Override PartName="/word/document.xml" )"
         R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
         R"(</Types>)";
@@ -210,7 +240,11 @@ std::string DocxDocument(const std::string& text) {
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
         R"(<w:body><w:p><w:r><w:t>)" +
         XmlEscaped(text) + R"(</w:t></w:r></w:p></w:body></w:document>)";
-    return StoredZip({{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/document.xml", document}});
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/document.xml", document}};
+    // A scanned page kept in the document's media gives it its size.
+    if (bytes > 2000) entries.emplace_back("word/media/image1.jpeg", JpegPhoto(random, bytes - 2000));
+    return StoredZip(entries);
 }
 
 }  // namespace qor::sample

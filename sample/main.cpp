@@ -3,8 +3,8 @@
 // the desktop and photos databases with a synthetic municipality; the file
 // server gets other products' folders, as a shared one has.
 //
-//   qor-sample --size small|large|<persons> [--seed N] [--dir DIR] [--name NAME]
-//              [--config FILE] [--counts]
+//   qor-sample --size small|large|city|city:<persons>|<persons> [--seed N]
+//              [--file-sizes smallest|real] [--dir DIR] [--name NAME] [--config FILE] [--counts]
 //
 // The databases are DIR/NAME-desktop.fdb (owned by QOR_FB_USER, the desktop
 // connection's user), NAME-fotos.fdb, NAME-web.fdb, NAME-fileserver.fdb and
@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSmall = 200;
 constexpr int kLarge = 100000;
+constexpr int kCity = 250000;
 // Fewer persons leave too few to fill every kind of record.
 constexpr int kSmallest = 20;
 
@@ -45,6 +47,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 int Persons(const std::string& size) {
     if (size == "small") return kSmall;
     if (size == "large") return kLarge;
+    if (size == "city") return kCity;
+    if (size.starts_with("city:")) return Persons(size.substr(5));
     try {
         std::size_t used = 0;
         const int persons = std::stoi(size, &used);
@@ -52,7 +56,7 @@ int Persons(const std::string& size) {
     } catch (const std::exception&) {
     }
     throw std::runtime_error(
-        fmt::format("--size must be small, large or a number of persons from {}, not \"{}\"", kSmallest, size));
+        fmt::format("--size must be small, large, city, city:<persons> or a number of persons from {}, not \"{}\"", kSmallest, size));
 }
 
 db::ConnectionParams Params(const fs::path& file, bool desktop_user, bool utf8 = true) {
@@ -84,10 +88,13 @@ void PrintCounts(const std::string& name, db::Connection& connection) {
     }
 }
 
-int Run(const std::string& size_name, std::uint64_t seed, const fs::path& dir, std::string name,
-        const std::string& config, bool counts) {
+int Run(const std::string& size_name, bool real_file_sizes, std::uint64_t seed, const fs::path& dir,
+        std::string name, const std::string& config, bool counts) {
     const int persons = Persons(size_name);
+    qor::sample::SampleSize size(persons, size_name.starts_with("city"));
+    size.real_file_sizes = real_file_sizes;
     if (name.empty()) name = "sample-" + size_name;
+    std::replace(name.begin(), name.end(), ':', '-');  // a colon would end the path in a connection string
     fs::create_directories(dir);
     const auto started = std::chrono::steady_clock::now();
 
@@ -113,7 +120,7 @@ int Run(const std::string& size_name, std::uint64_t seed, const fs::path& dir, s
     db::Connection fotos("fotos", Params(databases[1].second, false, /*utf8=*/false));
     desktop.Open();
     fotos.Open();
-    qor::sample::GenerateMunicipality(desktop, fotos, qor::sample::SampleSize(persons), seed);
+    qor::sample::GenerateMunicipality(desktop, fotos, size, seed);
     db::Connection fileserver("fileserver", Params(databases[3].second, false));
     fileserver.Open();
     qor::sample::GenerateFileServer(fileserver);
@@ -140,7 +147,14 @@ int main(int argc, char** argv) {
     std::string dir = db::ServerDataFolder();
     std::string name, config;
     bool counts = false;
-    app.add_option("--size", size, "small (200 persons), large (100000) or a number of persons")->capture_default_str();
+    std::string file_sizes = "smallest";
+    app.add_option("--size", size,
+                   "small (200 persons), large (100000), city (250000, 50 times the group sessions), "
+                   "city:<persons> or a number of persons")
+        ->capture_default_str();
+    app.add_option("--file-sizes", file_sizes, "smallest valid photos and attachments, or real sizes (20 KB to 2 MB)")
+        ->check(CLI::IsMember({"smallest", "real"}))
+        ->capture_default_str();
     app.add_option("--seed", seed, "seed of the synthetic data")->capture_default_str();
     app.add_option("--dir", dir, "folder of the database files (the server must reach it)")->capture_default_str();
     app.add_option("--name", name, "prefix of the database files (default sample-<size>)");
@@ -148,7 +162,7 @@ int main(int argc, char** argv) {
     app.add_flag("--counts", counts, "print the row count of every desktop and photos table");
     CLI11_PARSE(app, argc, argv);
     try {
-        return Run(size, seed, dir, name, config, counts);
+        return Run(size, file_sizes == "real", seed, dir, name, config, counts);
     } catch (const std::exception& e) {
         std::cerr << "qor-sample: " << e.what() << "\n";
         return 1;

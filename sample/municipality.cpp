@@ -6,7 +6,7 @@
 
 namespace qor::sample {
 
-SampleSize::SampleSize(int persons)
+SampleSize::SampleSize(int persons, bool city)
     : persons(persons),
       professionals(10 + persons / 250),
       cras_units(std::max(2, persons / 8000)),
@@ -16,7 +16,7 @@ SampleSize::SampleSize(int persons)
       entities(5 + persons / 5000),
       attendances(persons * 5 / 2),
       visits(persons / 2),
-      group_attendances(3 + persons / 500),
+      group_attendances((3 + persons / 500) * (city ? 50 : 1)),
       grants(persons * 3 / 10),
       projects(8 + persons / 20000),
       participations(persons / 5),

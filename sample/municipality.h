@@ -12,7 +12,9 @@ namespace qor::sample {
 
 // Row counts of the main desktop tables for a number of persons.
 struct SampleSize {
-    explicit SampleSize(int persons);
+    // A city keeps every table's share per person but holds about 50 times
+    // as many group sessions per unit and year as a smaller municipality.
+    explicit SampleSize(int persons, bool city = false);
 
     int persons;
     int professionals;
@@ -30,6 +32,9 @@ struct SampleSize {
     int attendance_appointments;
     int visit_appointments;
     int contracts;
+    // Photos and attachments of the sizes scanners and cameras make (20 KB
+    // to 2 MB) instead of the smallest valid files.
+    bool real_file_sizes = false;
 };
 
 // Fills blank desktop and photos databases (made from schema/desktop.sql and

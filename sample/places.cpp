@@ -131,7 +131,7 @@ void Units(Context& ctx) {
                     Text(phone), Flag(ctx.random, 0.8), Text(PersonName(ctx.random, ctx.random.Chance(0.7))),
                     Text(Cep(ctx.random)), ctx.Maybe(Text(fmt::format("{}@bauru.sp.gov.br", mail.substr(0, 40))), 0.3), kind.tipo,
                     cras ? Text(ctx.random.Digits("3506003", 4)) : Null(),
-                    secretariat ? Bytes(JpegPhoto(ctx.random)) : Null(), ctx.Maybe(Text(Cnpj(ctx.random)), 0.5),
+                    secretariat ? Bytes(ctx.Photo(ctx.random)) : Null(), ctx.Maybe(Text(Cnpj(ctx.random)), 0.5),
                     kind.name == "Conselho Tutelar" ? Null() : Int(kHomeMunicipality),
                     kind.name == "Casa de Passagem" ? Text("N") : ctx.Maybe(Text("S"), 0.2)});
     }

@@ -8,6 +8,8 @@ namespace qor::sample {
 namespace {
 
 constexpr std::size_t kRowsPerFlush = 2000;
+// Stored files of real sizes go out sooner, so that memory stays bounded.
+constexpr std::size_t kBytesPerFlush = 64 << 20;
 constexpr double kStrayNull = 0.02;
 
 std::string InsertText(const std::string& table, const std::vector<std::string>& columns) {
@@ -39,16 +41,17 @@ void TableWriter::Add(std::vector<db::Value> row) {
                                std::to_string(columns_.size()) + " columns");
     for (std::size_t c = 0; c < row.size(); ++c) {
         if (may_be_null_[c] && random_.Chance(kStrayNull)) row[c] = db::Value{};
-        columns_[c].push_back(std::move(row[c]));
+        pending_bytes_ += row[c].RawBytes().size();
+        columns_[c].Set(pending_, std::move(row[c]));
     }
-    if (++pending_ == kRowsPerFlush) Flush();
+    if (++pending_ == kRowsPerFlush || pending_bytes_ >= kBytesPerFlush) Flush();
 }
 
 void TableWriter::Flush() {
     if (!pending_) return;
     written_ += db::ExecuteBatch(connection_, insert_, columns_, pending_);
-    for (auto& c : columns_) c.clear();
-    pending_ = 0;
+    for (auto& c : columns_) c.Clear();
+    pending_ = pending_bytes_ = 0;
 }
 
 }  // namespace qor::sample

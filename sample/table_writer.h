@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/column.h"
 #include "db/connection.h"
 #include "db/named_params.h"
 #include "db/value.h"
@@ -36,8 +37,9 @@ private:
     std::string table_;
     db::ParsedStatement insert_;
     std::vector<bool> may_be_null_;
-    std::vector<std::vector<db::Value>> columns_;
+    std::vector<db::Column> columns_;
     std::size_t pending_ = 0;
+    std::size_t pending_bytes_ = 0;  // of texts and contents
     std::size_t written_ = 0;
 };
 

@@ -22,10 +22,11 @@ namespace {
 // The five databases of one run of qor-sample, dropped at the end.
 class Sample {
 public:
-    Sample(const std::string& tag, int persons, int seed)
+    Sample(const std::string& tag, int persons, int seed) : Sample(tag, std::to_string(persons), seed) {}
+    Sample(const std::string& tag, const std::string& size, int seed, const std::string& options = "")
         : name_("sample-test-" + tag + "-" + std::to_string(::getpid())), dir_(test::Env("QOR_FB_DATA", "/tmp")) {
-        const std::string command = std::string(QOR_SAMPLE) + " --size " + std::to_string(persons) + " --seed " +
-                                    std::to_string(seed) + " --name " + name_ + " --dir " + dir_ + " > /dev/null";
+        const std::string command = std::string(QOR_SAMPLE) + " --size " + size + " --seed " + std::to_string(seed) +
+                                    " " + options + " --name " + name_ + " --dir " + dir_ + " > /dev/null";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
     }
     ~Sample() {
@@ -207,6 +208,35 @@ TEST(SampleMunicipality, HoldsThePhotoCouncilAndFolderTraps) {
     EXPECT_EQ(Count(*fileserver, "select count(*) from gr_pastas pas join gr_cadastro cad on "
                                  "cad.cod_cad = pas.cod_cad_pas where cad.origem_cad = '1' and pas.cod_pas <> cad.cod_cad"),
               1);
+}
+
+TEST(SampleMunicipality, ACityHoldsFiftyTimesTheGroupSessionsAndRealFileSizes) {
+    Sample city("city", "city:300", 3, "--file-sizes real"), town("town", "300", 3);
+    auto city_desktop = city.Desktop(), town_desktop = town.Desktop();
+    for (const char* table : {"pessoa", "atendimento", "visitas"})
+        EXPECT_EQ(Count(*city_desktop, std::string("select count(*) from ") + table),
+                  Count(*town_desktop, std::string("select count(*) from ") + table))
+            << table;
+    EXPECT_EQ(Count(*city_desktop, "select count(*) from atendimento_grupo"),
+              50 * Count(*town_desktop, "select count(*) from atendimento_grupo"));
+
+    // Every stored file between 20 KB and 2 MB, still a file of its kind.
+    auto fotos = city.Fotos();
+    std::map<std::string, int> kinds;
+    for (const char* sql : {"select anexo from anexos", "select foto1 from fotos", "select foto1 from atendimento_grupo"}) {
+        auto& db = std::string(sql).find("atendimento_grupo") != std::string::npos ? *city_desktop : *fotos;
+        for (const auto& row : test::Rows(db, std::string(sql) + " where 1 = 1")) {
+            const std::string& bytes = row[0];
+            if (bytes.empty()) continue;
+            EXPECT_GE(bytes.size(), 20u << 10) << sql;
+            EXPECT_LE(bytes.size(), (2u << 20) + 4096) << sql;
+            if (bytes.starts_with("\xFF\xD8\xFF") && bytes.ends_with("\xFF\xD9")) ++kinds["jpeg"];
+            else if (bytes.starts_with("%PDF") && bytes.find("%%EOF") != std::string::npos) ++kinds["pdf"];
+            else if (bytes.starts_with("PK\x03\x04")) ++kinds["docx"];
+            else ADD_FAILURE() << sql << ": a file of no known kind";
+        }
+    }
+    for (const char* kind : {"jpeg", "pdf", "docx"}) EXPECT_GT(kinds[kind], 0) << kind;
 }
 
 TEST(SampleMunicipality, SameSeedSameDataOtherSeedOtherData) {
