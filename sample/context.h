@@ -27,6 +27,10 @@ inline constexpr int kOtherMunicipalities[] = {3550308, 3529005, 3543402, 261160
 // contract is made on it.
 inline constexpr int kEntityWithTwoResponsibles = 3;
 
+// Professionals with a login whose names are one word, and end in blanks.
+inline constexpr int kOneWordName = 4;
+inline constexpr int kTrailingBlanksName = 6;
+
 // The registry office that some persons name without a link to the table.
 inline constexpr const char* kUnlinkedRegistryOffice = "Cartório de Registro Civil de Piratininga";
 

@@ -1,7 +1,8 @@
 // qor-sample: creates the five databases of a conversion on the Firebird
 // server named by the QOR_FB_* variables (scripts/lib/fb-env.sh) and fills
 // the desktop and photos databases with a synthetic municipality; the file
-// server gets other products' folders, as a shared one has.
+// server gets other products' folders and the document-flow database some
+// of the professionals, as shared ones have.
 //
 //   qor-sample --size small|large|city|city:<persons>|<persons> [--seed N]
 //              [--file-sizes smallest|real] [--dir DIR] [--name NAME] [--config FILE] [--counts]
@@ -27,6 +28,7 @@
 #include "db/statement.h"
 #include "fileserver.h"
 #include "municipality.h"
+#include "papyrant.h"
 
 namespace {
 
@@ -124,6 +126,9 @@ int Run(const std::string& size_name, bool real_file_sizes, std::uint64_t seed, 
     db::Connection fileserver("fileserver", Params(databases[3].second, false));
     fileserver.Open();
     qor::sample::GenerateFileServer(fileserver);
+    db::Connection papyrant("papyrant", Params(databases[4].second, false));
+    papyrant.Open();
+    qor::sample::GenerateDocumentFlow(desktop, papyrant);
     std::cout << fmt::format("Filled desktop and photos in {:.1f} s\n", Seconds(filling));
     std::cout << fmt::format("Sample \"{}\": {} persons, seed {}, built in {:.1f} s\n", name, persons, seed,
                              Seconds(started));

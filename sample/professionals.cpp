@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "context.h"
+#include "db/named_params.h"
+#include "db/statement.h"
 #include "documents.h"
 #include "names.h"
 #include "table_writer.h"
@@ -35,13 +37,17 @@ void GenerateProfessionals(Context& ctx) {
     TableWriter workplaces(ctx.desktop, ctx.random, "profissional_unidade", {"id_profissional", "id_unidade"},
                            {"id_profissional", "id_unidade"});
     int login_id = 0;
+    std::vector<int> missing_logins;  // trap professionals the draw left without a login
     for (int n = 1; n <= ctx.size.professionals; ++n) {
         // The last professional's id is past the small-integer range, as in
         // municipalities whose desktop numbered professionals high.
         const int id = n == ctx.size.professionals ? 40000 + n : n;
         const Role& role = ctx.random.Pick(kRoles);
         const bool female = ctx.random.Chance(0.75);
-        const std::string name = PersonName(ctx.random, female);
+        std::string name = PersonName(ctx.random, female);
+        // Names the login maker must cope with: one word, trailing blanks.
+        if (n == kOneWordName) name = name.substr(0, name.find(' '));
+        if (n == kTrailingBlanksName) name += "  ";
         // Taxpayer numbers: mostly a CPF; a few a company's CNPJ only; one
         // neither, one a CPF of blanks.
         db::Value cpf = Text(Cpf(ctx.random)), cnpj = Null();
@@ -67,7 +73,9 @@ void GenerateProfessionals(Context& ctx) {
                            Text(Rg(ctx.random)), cpf});
         ctx.professionals.push_back(id);
 
-        if (ctx.random.Chance(0.7)) {
+        const bool has_login = ctx.random.Chance(0.7);
+        if (!has_login && (n == kOneWordName || n == kTrailingBlanksName)) missing_logins.push_back(id);
+        if (has_login) {
             const int count = ctx.random.Chance(0.05) ? 2 : 1;
             for (int k = 0; k < count; ++k)
                 logins.Add({Int(++login_id), Int(id), Text(AsciiWords(name).substr(0, 20) + std::to_string(k))});
@@ -81,6 +89,11 @@ void GenerateProfessionals(Context& ctx) {
     }
     professionals.Flush();
     logins.Flush();
+    // Written apart, so that the draws of every other row stay as they were.
+    const auto login = db::ParseNamedParams("insert into usuarios (id_usuario, id_profissional, usuario) "
+                                            "values (:id, :professional, :name)");
+    for (int id : missing_logins)
+        db::Execute(ctx.desktop, login, {Int(++login_id), Int(id), Text("login" + std::to_string(id))});
     workplaces.Flush();
 }
 

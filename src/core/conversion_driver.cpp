@@ -235,7 +235,7 @@ void TConversionDriver::Run() {
             std::vector<std::unique_ptr<TServiceBase>> servicos;
             for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
             for (const auto& servico : servicos) {
-                TServiceResult result{servico->GetNome(), {}, std::nullopt, 0, std::nullopt};
+                TServiceResult result{servico->GetNome(), {}, std::nullopt, 0, std::nullopt, {}};
                 const auto inicioServico = Clock::now();
                 try {
                     FProvider.StartServiceTransaction();
@@ -247,6 +247,8 @@ void TConversionDriver::Run() {
                     result.mensagem = servico->Converter();
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
                     FProvider.ConWeb.Commit();
+                    result.detalhes = servico->Detalhes();
+                    for (const auto& detalhe : result.detalhes) log.Append(detalhe);
                 } catch (...) {
                     result.falha = MensagemDeErro(std::current_exception());
                     report.conexoesPerdidas = ConexoesPerdidas();

@@ -39,6 +39,7 @@ struct TServiceResult {
     std::optional<std::uint64_t> linhas;
     double segundos = 0;
     std::optional<std::string> falha;
+    std::vector<std::string> detalhes;  // the service's lines after its count message
 };
 
 struct TScriptResult {

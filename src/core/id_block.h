@@ -21,6 +21,9 @@ public:
     // The next identifier, counting down; raises when the block is used up.
     std::int64_t Proximo();
     std::int64_t Restantes() const { return FProximo - FMenor + 1; }
+    // The lowest identifier of the block, for callers that count up from it
+    // (the ids one-by-one reservations would have given, in the same order).
+    std::int64_t Menor() const { return FMenor; }
 
 private:
     std::int64_t FProximo;

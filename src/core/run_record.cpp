@@ -48,7 +48,8 @@ json Relatorio(const TRunReport& AReport) {
                             {"mensagem", s.mensagem},
                             {"linhas", s.linhas ? json(*s.linhas) : json(nullptr)},
                             {"segundos", s.segundos},
-                            {"falha", Optional(s.falha)}});
+                            {"falha", Optional(s.falha)},
+                            {"detalhes", s.detalhes}});
     return {{"inicio", Format(AReport.inicio, "%Y-%m-%dT%H:%M:%S%z")},
             {"fim", Format(AReport.fim, "%Y-%m-%dT%H:%M:%S%z")},
             {"municipio", {{"id", AReport.municipio}, {"descricao", AReport.descricaoMunicipio}}},

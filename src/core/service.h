@@ -58,7 +58,13 @@ public:
     using TProgresso = std::function<void(std::size_t ADone, std::size_t ATotal)>;
     void SetProgresso(TProgresso AProgresso) { FProgresso = std::move(AProgresso); }
 
+    // Lines the run's log and report show after the count message once the
+    // service's work is committed: what the operator must know or pass on.
+    const std::vector<std::string>& Detalhes() const { return FDetalhes; }
+
 protected:
+    void AdicionarDetalhe(std::string ALinha) { FDetalhes.push_back(std::move(ALinha)); }
+
     // Reports the main loop's progress; cheap enough to call once per row.
     // Passes at most a few reports a second on, and always the last one
     // (ADone == ATotal).
@@ -69,6 +75,7 @@ protected:
 private:
     std::string FModulo;
     TProgresso FProgresso;
+    std::vector<std::string> FDetalhes;
     std::chrono::steady_clock::time_point FUltimoProgresso{};
 };
 

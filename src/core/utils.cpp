@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "core/dataset_utils.h"
 #include "core/guid_utils.h"
@@ -26,13 +27,24 @@ std::unique_ptr<TMasterDetailLink> TUtils::CreateMasterDetail(TQuery& AQryMaster
 }
 
 std::string TUtils::GerarLoginUsuario(const std::string& ANome) {
-    // Pieces are cut at every single space, so "Ana Maria " ends in an
-    // empty piece and gives "ana.".
-    const std::size_t first_end = ANome.find(' ');
-    if (first_end == std::string::npos) return ANome;
-    const std::string first = ANome.substr(0, first_end);
-    const std::string last = ANome.substr(ANome.rfind(' ') + 1);
-    return TStringUtils::LowerCase(first + "." + last);
+    // Words are cut at runs of blanks, and blanks around the name count for
+    // nothing: "MARIA SILVA " gives "maria.silva", not "maria.".
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::vector<std::string_view> words;
+    const std::string_view nome(ANome);
+    for (std::size_t at = 0; at < nome.size();) {
+        if (blank(nome[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < nome.size() && !blank(nome[end])) ++end;
+        words.push_back(nome.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty()) return "";
+    if (words.size() == 1) return std::string(words.front());
+    return TStringUtils::LowerCase(std::string(words.front()) + "." + std::string(words.back()));
 }
 
 std::string TUtils::GetNewGUID() { return TGUIDUtils::GetNewGUID(); }

@@ -24,8 +24,9 @@ public:
                                                                  const std::string& ADetailField);
 
     // "Maria da Silva" -> "maria.silva": first and last word, lower case by
-    // the pt-BR rules; a one-word name is returned unchanged, an empty name
-    // gives an empty login.
+    // the pt-BR rules; words are separated by runs of blanks, and blanks
+    // around the name are ignored. A one-word name is returned unchanged
+    // (without its blanks); a name of blanks only gives an empty login.
     static std::string GerarLoginUsuario(const std::string& ANome);
 
     // A new GUID as 32 upper-case hexadecimal digits.

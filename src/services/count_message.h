@@ -12,4 +12,9 @@ inline std::string MensagemConvertidos(const std::string& APlural, std::uint64_t
     return fmt::format("{}: {} - Registro(s) Convertido(s)!", APlural, ACount);
 }
 
+// The document-flow services count the rows they inserted there.
+inline std::string MensagemInseridos(const std::string& APlural, std::uint64_t ACount) {
+    return fmt::format("{}: {} - Registro(s) Inserido(s)!", APlural, ACount);
+}
+
 }  // namespace qor

@@ -10,6 +10,8 @@
 #include "services/distrito.h"
 #include "services/domicilio.h"
 #include "services/familia.h"
+#include "services/fluxo_pessoa.h"
+#include "services/fluxo_usuario.h"
 #include "services/locais.h"
 #include "services/logradouro.h"
 #include "services/pessoa.h"
@@ -45,6 +47,7 @@ const std::vector<TServiceFactory>& ServiceList() {
         &Make<TBeneficio>, &Make<TProjeto>,
         &Make<TAtendimentoColetivo>, &Make<TAtendimentoIndividual>,
         &Make<TAgendamento>, &Make<TRMA>,
+        &Make<TFluxoPessoa>, &Make<TFluxoUsuario>,
     };
     return list;
 }

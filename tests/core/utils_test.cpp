@@ -15,11 +15,15 @@ TEST(Utils, GerarLoginUsuario) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Maria da Silva", "maria.silva"},
         {"João", "João"},                          // one piece: unchanged, not lower-cased
-        {"Ana Maria ", "ana."},                    // the last piece is empty
+        {"Ana Maria ", "ana.maria"},               // a trailing blank counts for nothing
+        {"MARIA SILVA  ", "maria.silva"},
         {"", ""},                                  // no name, no login
-        {"JOSÉ  ÂNGELO", "josé.ângelo"},           // two spaces: an empty piece in the middle
-        {" Conceição", ".conceição"},              // empty first piece
-        {"ÍCARO DE SOUZA GONÇALVES", "ícaro.gonçalves"},
+        {"   ", ""},
+        {"JOSÉ  ÂNGELO", "josé.ângelo"},           // a run of blanks separates two words
+        {" Conceição", "Conceição"},               // one word once the blank is gone: unchanged
+        {"ANTONIO ", "ANTONIO"},
+        {"JOSÉ DOS SANTOS", "josé.santos"},
+        {"ÍCARO DE\tSOUZA GONÇALVES", "ícaro.gonçalves"},
     };
     for (const auto& [name, login] : cases) EXPECT_EQ(TUtils::GerarLoginUsuario(name), login) << name;
 }

@@ -131,6 +131,26 @@ public:
     std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
 
+// Leaves lines for the operator, then fails or not.
+class TDetalha final : public TServiceBase {
+public:
+    explicit TDetalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Detalha") {}
+    std::string Converter() override {
+        AdicionarDetalhe("Usuarios: 1 criado(s):");
+        AdicionarDetalhe("  maria.silva - MARIA SILVA");
+        return "Usuarios: 1 - Registro(s) Inserido(s)!";
+    }
+};
+class TDetalhaEFalha final : public TServiceBase {
+public:
+    explicit TDetalhaEFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.DetalhaEFalha") {}
+    std::string Converter() override {
+        AdicionarDetalhe("  jose.souza - JOSE SOUZA");
+        FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
+        return "nunca";
+    }
+};
+
 template <typename Service>
 std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
     return std::make_unique<Service>(p);
@@ -372,6 +392,29 @@ TEST_F(Driver, SideDatabasesCommitAndRollBackWithTheService) {
         // The finishing scripts keep two columns that a new start refuses.
         DropCarriers(provider_.ConWeb, LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)));
     }
+}
+
+// A service's lines for the operator follow its count line in the log and
+// the report, and only once its work is committed.
+TEST_F(Driver, ServiceDetailsFollowTheCountLineOnceCommitted) {
+    ChooseMunicipio();
+    TConversionDriver driver(provider_, log_, {&Make<TDetalha>, &Make<TDetalhaEFalha>}, records_);
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    const TRunReport report = driver.Wait();
+
+    const auto& lines = log_.Lines();
+    ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Logged(lines[1], "Usuarios: 1 - Registro(s) Inserido(s)!"));
+    EXPECT_EQ(lines[2], "Usuarios: 1 criado(s):");
+    EXPECT_EQ(lines[3], "  maria.silva - MARIA SILVA");
+    EXPECT_EQ(lines[4], "Convertendo: Teste DetalhaEFalha");
+    for (const auto& line : lines) EXPECT_EQ(line.find("jose.souza"), std::string::npos) << line;
+
+    const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
+    ASSERT_EQ(json["servicos"].size(), 2u);
+    EXPECT_EQ(json["servicos"][0]["detalhes"],
+              nlohmann::json({"Usuarios: 1 criado(s):", "  maria.silva - MARIA SILVA"}));
+    EXPECT_TRUE(json["servicos"][1]["detalhes"].empty());
 }
 
 }  // namespace

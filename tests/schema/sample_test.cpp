@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "core/utils.h"
 #include "db/connection.h"
 #include "support/rows.h"
 #include "support/test_db.h"
@@ -43,6 +44,7 @@ public:
     std::unique_ptr<db::Connection> Desktop() const { return Open("desktop", false, true); }
     std::unique_ptr<db::Connection> Fotos() const { return Open("fotos", true, false); }
     std::unique_ptr<db::Connection> FileServer() const { return Open("fileserver", true, true); }
+    std::unique_ptr<db::Connection> Papyrant() const { return Open("papyrant", true, true); }
 
 private:
     std::unique_ptr<db::Connection> Open(const char* kind, bool as_sysdba, bool utf8) const {
@@ -237,6 +239,58 @@ TEST(SampleMunicipality, ACityHoldsFiftyTimesTheGroupSessionsAndRealFileSizes) {
         }
     }
     for (const char* kind : {"jpeg", "pdf", "docx"}) EXPECT_GT(kinds[kind], 0) << kind;
+}
+
+// Traps of the document-flow services.
+TEST(SampleMunicipality, HoldsTheDocumentFlowTraps) {
+    Sample sample("flow", 60, 3);
+    auto desktop = sample.Desktop();
+    auto papyrant = sample.Papyrant();
+    const char* with_login = "exists (select 1 from usuarios u where u.id_profissional = p.id_profissional)";
+    EXPECT_GT(Count(*desktop, std::string("select count(*) from profissionais p where trim(p.nome) not containing ' ' "
+                                          "and p.cpf is not null and ") + with_login),
+              0) << "a one-word name";
+    EXPECT_GT(Count(*desktop, std::string("select count(*) from profissionais p where p.nome like '% ' and "
+                                          "p.cpf is not null and ") + with_login),
+              0) << "a name ending in blanks";
+
+    // Professionals known to the document-flow product by name and birth
+    // date, with their own login, another one or no user.
+    std::set<std::string> professionals, logins;
+    for (const auto& row : test::Rows(*desktop, std::string("select upper(p.nome), p.data_nascimento from "
+                                                            "profissionais p where ") + with_login)) {
+        professionals.insert(row[0] + '|' + row[1]);
+        logins.insert(TUtils::GerarLoginUsuario(row[0]));
+    }
+    std::size_t own_login = 0, other_login = 0, no_user = 0, someone_elses = 0;
+    for (const auto& row : test::Rows(*papyrant, "select upper(pes.nome_pes), cast(pfi.dtnasc_pfi as date), "
+                                                 "usr.login_usr from doc_pessoa pes join doc_pessoa_fisica pfi on "
+                                                 "pfi.id_pes_pfi = pes.id_pes left join aut_usuario usr on "
+                                                 "usr.id_pes_usr = pes.id_pes")) {
+        const std::string& login = row[2];
+        if (!professionals.count(row[0] + '|' + row[1])) {
+            someone_elses += row[0] == "OUTRO USUARIO DO FLUXO" && logins.count(login);
+            continue;
+        }
+        if (login.empty()) ++no_user;
+        else if (login == TUtils::GerarLoginUsuario(row[0])) ++own_login;
+        else ++other_login;
+    }
+    EXPECT_GT(own_login, 0u) << "a user holding exactly the login its name gives";
+    EXPECT_GT(other_login, 0u) << "a user under another login";
+    EXPECT_GT(no_user, 0u) << "a flow person without a user";
+    EXPECT_GT(someone_elses, 0u) << "someone else's user holding a professional's login";
+
+    // A namesake without a birth date on both sides.
+    std::set<std::string> undated;
+    for (const auto& row : test::Rows(*desktop, "select nome from pessoa where data_nascimento is null"))
+        undated.insert(row[0]);
+    std::size_t namesakes = 0;
+    for (const auto& row : test::Rows(*papyrant, "select pes.nome_pes from doc_pessoa pes join doc_pessoa_fisica "
+                                                 "pfi on pfi.id_pes_pfi = pes.id_pes where pfi.dtnasc_pfi = "
+                                                 "'1899-12-30'"))
+        namesakes += undated.count(row[0]);
+    EXPECT_GT(namesakes, 0u);
 }
 
 TEST(SampleMunicipality, SameSeedSameDataOtherSeedOtherData) {

@@ -1,0 +1,26 @@
+#pragma once
+#include "core/service.h"
+
+namespace qor {
+
+// A user of the document-flow database for every desktop professional with a
+// login whose web person has a document, recorded on the professional's web
+// rows (id_usr_prf). A person who already has a user there (same upper-cased
+// name and document) is linked to it; the others get a new user with a login
+// made from the name, unique among the users there and those of the run, and
+// the initial password, which the run's report tells them to change.
+class TFluxoUsuario final : public TServiceBase {
+public:
+    explicit TFluxoUsuario(TProviderConnection& AProvider);
+
+    std::string Converter() override;
+    std::vector<TWebTarget> WebTargets() const override;
+
+    // Threads that hash the new users' passwords; 0 (the default) is one per core.
+    void SetThreads(unsigned AThreads) { FThreads = AThreads; }
+
+private:
+    unsigned FThreads = 0;
+};
+
+}  // namespace qor
