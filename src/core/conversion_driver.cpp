@@ -248,7 +248,7 @@ void TConversionDriver::Run() {
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
                     FProvider.ConWeb.Commit();
                     result.detalhes = servico->Detalhes();
-                    for (const auto& detalhe : result.detalhes) log.Append(detalhe);
+                    for (const auto& detalhe : result.detalhes) Logar(log, detalhe);
                 } catch (...) {
                     result.falha = MensagemDeErro(std::current_exception());
                     report.conexoesPerdidas = ConexoesPerdidas();

@@ -58,8 +58,9 @@ public:
     using TProgresso = std::function<void(std::size_t ADone, std::size_t ATotal)>;
     void SetProgresso(TProgresso AProgresso) { FProgresso = std::move(AProgresso); }
 
-    // Lines the run's log and report show after the count message once the
-    // service's work is committed: what the operator must know or pass on.
+    // Lines the run's log (as log lines with their time) and report show
+    // after the count message once the service's work is committed: what the
+    // operator must know or pass on.
     const std::vector<std::string>& Detalhes() const { return FDetalhes; }
 
 protected:

@@ -146,9 +146,9 @@ std::string TFluxoUsuario::Converter() {
 
     if (!novos.empty()) {
         AdicionarDetalhe(fmt::format("{}: {} usuário(s) criado(s) com a senha inicial, que cada um deve trocar no "
-                                     "primeiro acesso. Login - nome:",
+                                     "primeiro acesso:",
                                      kPlural, novos.size()));
-        for (const TNovoUsuario& u : novos) AdicionarDetalhe(fmt::format("  {} - {}", u.login, u.nome));
+        for (const TNovoUsuario& u : novos) AdicionarDetalhe(fmt::format("{}: login {} - {}", kPlural, u.login, u.nome));
     }
     std::string mensagem = MensagemInseridos(kPlural, usuario_insert->RowsAffected());
     if (sem_login > 0)

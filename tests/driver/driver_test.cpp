@@ -137,7 +137,7 @@ public:
     explicit TDetalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Detalha") {}
     std::string Converter() override {
         AdicionarDetalhe("Usuarios: 1 criado(s):");
-        AdicionarDetalhe("  maria.silva - MARIA SILVA");
+        AdicionarDetalhe("Usuarios: login maria.silva - MARIA SILVA");
         return "Usuarios: 1 - Registro(s) Inserido(s)!";
     }
 };
@@ -145,7 +145,7 @@ class TDetalhaEFalha final : public TServiceBase {
 public:
     explicit TDetalhaEFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.DetalhaEFalha") {}
     std::string Converter() override {
-        AdicionarDetalhe("  jose.souza - JOSE SOUZA");
+        AdicionarDetalhe("Usuarios: login jose.souza - JOSE SOUZA");
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
         return "nunca";
     }
@@ -405,15 +405,15 @@ TEST_F(Driver, ServiceDetailsFollowTheCountLineOnceCommitted) {
     const auto& lines = log_.Lines();
     ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[1], "Usuarios: 1 - Registro(s) Inserido(s)!"));
-    EXPECT_EQ(lines[2], "Usuarios: 1 criado(s):");
-    EXPECT_EQ(lines[3], "  maria.silva - MARIA SILVA");
+    EXPECT_TRUE(Logged(lines[2], "Usuarios: 1 criado(s):"));
+    EXPECT_TRUE(Logged(lines[3], "Usuarios: login maria.silva - MARIA SILVA"));
     EXPECT_EQ(lines[4], "Convertendo: Teste DetalhaEFalha");
     for (const auto& line : lines) EXPECT_EQ(line.find("jose.souza"), std::string::npos) << line;
 
     const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
     ASSERT_EQ(json["servicos"].size(), 2u);
     EXPECT_EQ(json["servicos"][0]["detalhes"],
-              nlohmann::json({"Usuarios: 1 criado(s):", "  maria.silva - MARIA SILVA"}));
+              nlohmann::json({"Usuarios: 1 criado(s):", "Usuarios: login maria.silva - MARIA SILVA"}));
     EXPECT_TRUE(json["servicos"][1]["detalhes"].empty());
 }
 

@@ -1,6 +1,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,24 +166,30 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
 
     // The list shows the driver's lines in the order it wrote them: the start,
     // one count message per service (each in place of its "Convertendo"
-    // line), the end and the duration.
+    // line) followed by the lines the service leaves for the operator (the
+    // report's "detalhes"), the end and the duration.
     const QStringList lines = window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().split('\n');
     QCOMPARE(static_cast<std::size_t>(lines.size()), window.LineCount());
     const std::size_t services = ServiceList().size();
-    QCOMPARE(static_cast<std::size_t>(lines.size()), services + 3);
+    const QStringList records = QDir(work.path()).entryList({"conversao-*"}, QDir::Dirs);
+    QCOMPARE(records.size(), 1);
+    QFile report(work.path() + "/" + records.first() + "/relatorio.json");
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    std::size_t details = 0;
+    for (const QJsonValue service : QJsonDocument::fromJson(report.readAll())["servicos"].toArray())
+        details += static_cast<std::size_t>(service["detalhes"].toArray().size());
+    QCOMPARE(static_cast<std::size_t>(lines.size()), services + details + 3);
     static const QRegularExpression stamped(R"(^\[\d{2}:\d{2}:\d{2}\] - )");
     for (const QString& line : lines) QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
     QVERIFY(lines.first().endsWith(" - Conversão Iniciada"));
     static const QRegularExpression counted(R"(^\[\d{2}:\d{2}:\d{2}\] - \S)");
-    for (const QString& line : lines.mid(1, static_cast<qsizetype>(services))) {
+    for (const QString& line : lines.mid(1, static_cast<qsizetype>(services + details))) {
         QVERIFY2(counted.match(line).hasMatch() && !line.contains("Convertendo: "), qPrintable(line));
     }
     QVERIFY(lines[lines.size() - 2].endsWith(" - Conversão Finalizada"));
     QVERIFY(lines.last().contains(QRegularExpression(R"( - Duração total: \d{2}:\d{2}:\d{2}$)")));
 
     // The run's own record of its log agrees with the window, line for line.
-    const QStringList records = QDir(work.path()).entryList({"conversao-*"}, QDir::Dirs);
-    QCOMPARE(records.size(), 1);
     QFile record(work.path() + "/" + records.first() + "/log.txt");
     QVERIFY(record.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(QString::fromUtf8(record.readAll()).trimmed().split('\n'), lines);

@@ -136,10 +136,15 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
     ASSERT_EQ(detalhes.size(), new_logins.size() + 1);
     EXPECT_NE(detalhes[0].get<std::string>().find("senha inicial"), std::string::npos);
     std::set<std::string> reported;
+    const std::string prefix = "[Fluxo] Usuarios: login ";
     for (std::size_t i = 1; i < detalhes.size(); ++i) {
         const std::string line = detalhes[i];
-        reported.insert(line.substr(2, line.find(" - ") - 2));
-        EXPECT_NE(std::find(report.linhas.begin(), report.linhas.end(), line), report.linhas.end()) << line;
+        ASSERT_TRUE(line.starts_with(prefix)) << line;
+        reported.insert(line.substr(prefix.size(), line.find(" - ") - prefix.size()));
+        EXPECT_EQ(std::count_if(report.linhas.begin(), report.linhas.end(),
+                                [&](const std::string& logged) { return logged.ends_with("] - " + line); }),
+                  1)
+            << line;
     }
     EXPECT_EQ(reported, new_logins);
 

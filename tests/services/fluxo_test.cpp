@@ -179,9 +179,10 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
     // The run's report names the new users, never the password.
     EXPECT_EQ(service.Detalhes(),
               (std::vector<std::string>{"[Fluxo] Usuarios: 3 usuário(s) criado(s) com a senha inicial, que cada um "
-                                        "deve trocar no primeiro acesso. Login - nome:",
-                                        "  maria.silva2 - MARIA DA SILVA", "  maria.silva3 - MARIA SILVA  ",
-                                        "  ANTONIO - ANTONIO"}));
+                                        "deve trocar no primeiro acesso:",
+                                        "[Fluxo] Usuarios: login maria.silva2 - MARIA DA SILVA",
+                                        "[Fluxo] Usuarios: login maria.silva3 - MARIA SILVA  ",
+                                        "[Fluxo] Usuarios: login ANTONIO - ANTONIO"}));
 }
 
 }  // namespace
