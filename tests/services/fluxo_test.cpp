@@ -155,7 +155,7 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
 
     TFluxoUsuario service(provider_);
     service.SetThreads(2);
-    provider_.ConWeb.StartTransaction();
+    provider_.StartServiceTransaction();
     const std::string message = service.Converter();
     provider_.ConWeb.Commit();
 
