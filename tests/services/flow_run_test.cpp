@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,7 @@
 #include "services/count_message.h"
 #include "services/service_list.h"
 #include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/sample_run.h"
 #include "support/silent_run_log.h"
 
 namespace qor {
@@ -36,25 +35,8 @@ std::set<std::string> Column(db::Connection& connection, const std::string& sql)
 // services: the sample's flow persons and users are linked, the others made,
 // and the run's report names every new user.
 TEST(FlowRun, SmallSampleThroughFlowUsers) {
-    const std::string name = "flow-run-" + std::to_string(::getpid());
-    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
-    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    TProviderConnection provider;
-    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
-        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
-        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
-        c.Open();
-    };
-    attach(provider.ConDesktop, "desktop", true);
-    attach(provider.ConFotos, "fotos", false);
-    attach(provider.ConWeb, "web", false);
-    attach(provider.ConFileServer, "fileserver", false);
-    attach(provider.ConPapyrant, "papyrant", false);
-    provider.OpenMunicipios();
-    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
+    test::SampleRun run(QOR_SAMPLE, "small", "flow-run");
+    TProviderConnection& provider = run.Provider();
 
     db::Connection& desk = provider.ConDesktop;
     db::Connection& flow = provider.ConPapyrant;
@@ -84,7 +66,7 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
         if (nome == "Profissional") before_professionals = false;
     }
     test::SilentRunLog log;
-    const auto records = std::filesystem::temp_directory_path() / name;
+    const auto records = std::filesystem::temp_directory_path() / ("flow-run-" + std::to_string(::getpid()));
     TConversionDriver driver(provider, log, services, records);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
@@ -122,6 +104,7 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
         test::Rows(flow, "select id_usr from aut_usuario where login_usr = '" + own_login + "'").at(0).at(0);
     EXPECT_EQ(Count(provider.ConWeb, "select count(*) from qor_profissional where id_usr_prf = " + own_user), 1);
     EXPECT_TRUE(new_logins.count(taken + "2")) << taken;
+    // The sample's professionals 4 and 6: a one-word name, a name ending in blanks.
     const auto one_word = test::Rows(desk, "select upper(nome) from profissionais where id_profissional = 4").at(0);
     EXPECT_TRUE(new_logins.count(one_word[0])) << one_word[0];
     // The name ending in blanks gives a clean login, which someone else holds.
@@ -147,14 +130,6 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
             << line;
     }
     EXPECT_EQ(reported, new_logins);
-
-    provider.qryConMunicipio.Close();
-    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
-                              &provider.ConPapyrant}) {
-        const db::ConnectionParams params = c->Params();
-        c->Close();
-        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
-    }
 }
 
 }  // namespace
