@@ -69,9 +69,12 @@ TInvarianteConciliacao SemCarregadores(db::Connection& AWeb) {
 
 TInvarianteConciliacao PessoasComFonetica(db::Connection& AWeb) {
     TInvarianteConciliacao inv{"toda pessoa convertida tem texto e códigos fonéticos", 0, {}};
-    inv.violacoes = Contar(AWeb, "select count(*) from qor_pessoa pes where pes.id_pes <> 1 and "
-                                 "(coalesce(pes.nome_fonetico_pes, '') = '' or not exists (select 1 from "
-                                 "qor_pessoa_fonetico fon where fon.id_pes_fon = pes.id_pes))");
+    // Persons less those with text and codes: the code table has no index on
+    // its person, so a per-person subquery would scan it once per person.
+    inv.violacoes = Contar(AWeb, "select (select count(*) from qor_pessoa where id_pes <> 1) - (select count(*) from "
+                                 "(select distinct fon.id_pes_fon from qor_pessoa_fonetico fon join qor_pessoa pes on "
+                                 "pes.id_pes = fon.id_pes_fon where pes.id_pes <> 1 and "
+                                 "coalesce(pes.nome_fonetico_pes, '') <> '')) from rdb$database");
     if (inv.violacoes) inv.detalhe = std::to_string(inv.violacoes) + " pessoa(s) sem texto ou sem códigos fonéticos";
     return inv;
 }

@@ -102,8 +102,11 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
            "select count(*) from domicilio d where not exists (select 1 from pessoa p join familia f on "
            "f.id_familia = p.id_familia where p.id_familia = d.id_familia)"},
           {"famílias sem domicílio no desktop (domicílio criado na finalização)", +1, D,
-           "select count(*) from familia fam where " FAMILIA_COM_PESSOAS("fam")
-           " and not exists (select 1 from domicilio d where d.id_familia = fam.id_familia)"},
+           // Families with persons less those with a dwelling (the dwellings'
+           // family has no index, so no per-family subquery on them).
+           "select (select count(*) from familia fam where " FAMILIA_COM_PESSOAS("fam")
+           ") - (select count(distinct d.id_familia) from domicilio d join familia fam on fam.id_familia = "
+           "d.id_familia where " FAMILIA_COM_PESSOAS("fam") ") from rdb$database"},
           {"pessoas sem família (domicílio da família de uma pessoa, criado na finalização)", +1, D,
            kPessoasSemFamilia}}},
         {"Famílias", "select count(*) from familia", "select count(*) from qor_familia",
