@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_import.h"
 #include "core/schema_builder.h"
 #include "db/statement.h"
 #include "support/test_db.h"
@@ -12,22 +13,6 @@ namespace qor {
 namespace {
 
 using test::TempDatabase;
-
-// The registration statement the conversion runs for every owner of files.
-constexpr const char* kRegisterFolder = R"(execute block (origem_cad varchar(50) = :origem_cad,
-    tabela_cad varchar(50) = :tabela_cad)
-returns (cod_pas bigint, cod_cad bigint)
-as
-begin
-  insert into gr_cadastro (origem_cad, tabela_cad, sistema_cad, excluido_cad)
-  values (:origem_cad, :tabela_cad, 'QOR', 'N') returning cod_cad into :cod_cad;
-
-  select pas.cod_pas
-  from gr_pastas pas
-  where pas.cod_cad_pas = :cod_cad
-  into :cod_pas;
-  suspend;
-end)";
 
 class FileServer : public ::testing::Test {
 protected:
@@ -50,7 +35,7 @@ TEST_F(FileServer, EveryRegistrationGetsExactlyOneFolderFromTheFolderSequence) {
     const char* owners[][2] = {{"2", "QOR_PESSOAS"}, {"1", "QOR_FAMILIAS"}, {"7", "QOR_ATENDIMENTOS"}};
     std::int64_t expected_folder = 41;
     for (const auto& owner : owners) {
-        const auto result = Rows(kRegisterFolder, {db::Value::Text(owner[0]), db::Value::Text(owner[1])});
+        const auto result = Rows(TFileImport::kRegistroPasta, {db::Value::Text(owner[0]), db::Value::Text(owner[1])});
         ASSERT_EQ(result.size(), 1u);
         EXPECT_FALSE(result[0][0].IsNull());
         EXPECT_EQ(result[0][0].AsInt64(), expected_folder++);
