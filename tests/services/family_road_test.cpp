@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/carriers.h"
+#include "services/atendimento_individual.h"
 #include "services/domicilio.h"
 #include "services/familia.h"
 #include "services/pessoa.h"
@@ -17,20 +17,23 @@ using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
-// Desktop family 57, two members and one attachment, from units through
-// case records: every service on the way hands the family on to the next.
-TEST(FamilyRoad, Family57FromPersonsThroughCaseRecords) {
+// Desktop family 57, two members and one attachment, from the preparation
+// through the finishing scripts: every service on the way hands the family
+// on to the next, and the finishing scripts total its money and take the
+// carriers away.
+TEST(FamilyRoad, Family57FromPreparationThroughFinishingScripts) {
     auto desktop = NewSchemaDatabase(SchemaKind::Desktop, "road-desktop");
     auto web = NewSchemaDatabase(SchemaKind::Web, "road-web");
     auto fotos = NewSchemaDatabase(SchemaKind::Fotos, "road-fotos");
     auto fileserver = NewSchemaDatabase(SchemaKind::FileServer, "road-fileserver");
+    auto papyrant = NewSchemaDatabase(SchemaKind::Papyrant, "road-papyrant");
     TProviderConnection provider;
     test::Attach(provider.ConDesktop, *desktop);
     test::Attach(provider.ConWeb, *web);
     test::Attach(provider.ConFotos, *fotos);
     test::Attach(provider.ConFileServer, *fileserver);
+    test::Attach(provider.ConPapyrant, *papyrant);
     provider.SetMunicipio(3506003);
-    AddCarriers(provider.ConWeb);
 
     for (const char* sql : {
              "insert into unidade (id_unidade, nome, tipo, id_municipio) values (7, 'CRAS Centro', 'CRAS', 3506003)",
@@ -39,15 +42,21 @@ TEST(FamilyRoad, Family57FromPersonsThroughCaseRecords) {
              "insert into profissional_unidade (id_profissional, id_unidade) values (31, 7)",
              "insert into familia (id_familia, id_unidade, id_entrevistador, dt_cadastro, endereco, cd_municipio) "
              "values (57, 7, 31, '2019-05-06', 'Rua das Flores', 3506003)",
-             "insert into pessoa (id_pessoa, nome, id_familia, flag_responsavel, id_parentesco, dt_cadastro) values "
-             "(570, 'Maria Souza', 57, 'S', 1, '2019-05-06')",
-             "insert into pessoa (id_pessoa, nome, id_familia, flag_responsavel, id_parentesco, dt_cadastro) values "
-             "(571, 'João Souza', 57, 'N', 3, '2019-05-07')",
+             // Incomes: work (counts for the per-capita income), BPC (does not), extra (counts).
+             "insert into pessoa (id_pessoa, nome, id_familia, flag_responsavel, id_parentesco, dt_cadastro, "
+             "renda_emprego, renda_bpc) values (570, 'Maria Souza', 57, 'S', 1, '2019-05-06', 1200, 600)",
+             "insert into pessoa (id_pessoa, nome, id_familia, flag_responsavel, id_parentesco, dt_cadastro, "
+             "renda_extra) values (571, 'João Souza', 57, 'N', 3, '2019-05-07', 300)",
              "insert into domicilio (id_familia, id_situacao, dt_cadastro) values (57, 2, '2019-05-06')",
+             "insert into tipo_despesa (id_tipo_despesa, de_tipo_despesa) values (3, 'Aluguel')",
+             "insert into despesas (id_familia, id_tipo_despesa, valor) values (57, 3, 250.00)",
+             "insert into atendimento (id_unidade, id_atendimento, id_pessoa, id_profissional, data, hora, "
+             "observacao) values (7, 1, 570, 31, '2020-03-02', '10:00', 'Orientação sobre o BPC')",
              "insert into documento_anexo (id_anexo, id_familia, observacao) values (5700, 57, 'Comprovante')"})
         provider.ConDesktop.ExecSQL(sql);
     provider.ConFotos.ExecSQL("insert into anexos (id_anexo, anexo) values (5700, '%PDF-1.4 comprovante')");
 
+    provider.BeforeConvert();
     RunService<TUnidade>(provider);
     RunService<TPessoa>(provider);
     RunService<TProfissional>(provider);
@@ -82,6 +91,26 @@ TEST(FamilyRoad, Family57FromPersonsThroughCaseRecords) {
                        "where pes.id_pla = 57 order by 1"),
               (Rows{{"570", "1", "2019-05-06", web_rows("select id_prf_dskp from qor_familia")[0][0]},
                     {"571", "1", "2019-05-06", web_rows("select id_prf_dskp from qor_familia")[0][0]}}));
+
+    RunService<TAtendimentoIndividual>(provider);
+    EXPECT_EQ(web_rows("select pes.id_dskp, ate.registro_ate from qor_atendimentos ate join "
+                       "qor_atendimentos_pessoas ape on ape.id_ate_ape = ate.id_ate join qor_pessoa pes on "
+                       "pes.id_pes = ape.id_pes_ape"),
+              (Rows{{"570", "Orientação sobre o BPC\r\n"}}));  // the line break is always written
+
+    provider.AfterConvert();
+    // Incomes that count (1,200 + 300) over two current members; the open expense.
+    EXPECT_EQ(web_rows("select renda_fam, renda_percapta, despesa_fam from qor_familia"),
+              (Rows{{"1500.00", "750.00", "250.00"}}));
+    EXPECT_EQ(web_rows("select count(*) from rdb$relation_fields where rdb$relation_name in ('QOR_PESSOA', "
+                       "'QOR_FAMILIA') and (rdb$field_name starting with 'DSKP_' or rdb$field_name in ('ID_DSKP', "
+                       "'ID_PLA', 'ID_PRF_DSKP'))"),
+              (Rows{{"0"}}));
+    EXPECT_EQ(web_rows("select (select count(sigla_uni) from qor_unidades) + (select count(inscriimobiliaria_dom) "
+                       "from qor_domicilio) + (select count(matricula_prf) from qor_profissional) from rdb$database"),
+              (Rows{{"0"}}));
+    // The family had its dwelling, so the finishing scripts made no other.
+    EXPECT_EQ(web_rows("select count(*) from qor_familia_domicilio"), (Rows{{"1"}}));
 }
 
 }  // namespace
