@@ -5,7 +5,8 @@
 // document-flow databases, its seconds and its rows per second; then the raw
 // packed insert of as many rows on the same server, the peak resident
 // memory of the run and, last, "ratio run/raw: X.XX" (the services' time
-// over the raw time).
+// over the raw time). A run of the whole list is then reconciled, on a line
+// of its own ("Conciliação"), outside the services' time.
 //
 //   run [--until SERVICE] [--sample small|large|<persons>]
 //
@@ -30,6 +31,7 @@
 
 #include "core/conversion_driver.h"
 #include "core/provider_connection.h"
+#include "core/reconciliation.h"
 #include "db/detail/text.h"
 #include "db/statement.h"
 #include "services/service_list.h"
@@ -243,6 +245,12 @@ int main(int argc, char** argv) {
             std::printf("%-24s %15s %9.3f s%s\n", script.nome.c_str(), "", script.segundos,
                         script.falha ? (" FAILED: " + *script.falha).c_str() : "");
         if (report.resultado != TRunOutcome::Clean) throw std::runtime_error(report.mensagemFinal);
+        // The reconciliation every run of the whole list ends with.
+        if (until.empty()) {
+            std::string veredito;
+            const double segundos = Seconds([&] { veredito = Conciliar(provider).Veredito(); });
+            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, veredito.c_str());
+        }
 
         provider.ConDesktop.Close();
         provider.ConFotos.Close();

@@ -24,7 +24,10 @@ Códigos de saída:
   1  configuração, conexão, município ou linha de comando que não pode ser usado
   2  conversão recusada ao iniciar: nenhum município escolhido ou base web que não está em branco
   3  um serviço falhou e foi desfeito; os serviços seguintes não rodaram
-  4  os scripts de preparação ou de finalização falharam)";
+  4  os scripts de preparação ou de finalização falharam
+  6  conversão concluída e gravada, mas a conciliação encontrou diferenças sem
+     explicação ou condições violadas (ou não pôde ser feita): veja conciliacao.txt
+     no registro da conversão)";
 
 constexpr const char* kCheckFooter = R"(Exemplo:
   qor-conversor check --config conversao.toml

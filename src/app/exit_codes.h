@@ -10,7 +10,10 @@ enum ExitCode : int {
     kExitServiceFailed = 3,  // a service failed and was rolled back
     kExitScriptFailed = 4,   // the preparation or finishing scripts failed
     kExitCheckFailed = 5,    // check found a problem
-    kExitReconcileFailed = 6,  // reconcile found a difference it cannot explain or a broken condition
+    // reconcile found a difference it cannot explain or a broken condition;
+    // run: everything was converted and committed, but its reconciliation
+    // did not pass (or could not be made)
+    kExitReconcileFailed = 6,
 };
 
 }  // namespace qor::app

@@ -45,7 +45,7 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
              << (report.registro.empty() ? "" : " (" + (report.registro / "conciliacao.txt").string() + ")") << "\n";
 
     switch (report.resultado) {
-        case TRunOutcome::Clean: return kExitOk;
+        case TRunOutcome::Clean: return report.ConciliacaoReprovada() ? kExitReconcileFailed : kExitOk;
         case TRunOutcome::ServiceFailed: return kExitServiceFailed;
         case TRunOutcome::ScriptFailed: return kExitScriptFailed;
     }

@@ -133,6 +133,20 @@ std::string MensagemFinal(const TRunReport& AReport) {
     return text + ". Veja o log da conversão.";
 }
 
+// A run that converted everything but whose reconciliation did not pass:
+// the data is committed, and the operator must look at the reconciliation
+// before handing the database over.
+std::string MensagemConciliacaoReprovada(const TRunReport& AReport) {
+    const std::string onde = AReport.registro.empty() ? std::string("conciliacao.txt no registro da conversão")
+                                                      : (AReport.registro / "conciliacao.txt").string();
+    std::string text = "Conversão finalizada: todos os serviços gravaram seus registros, mas ";
+    if (AReport.falhaConciliacao)
+        return text + "a conciliação não pôde ser feita (" + *AReport.falhaConciliacao +
+               "). Rode \"qor-conversor reconcile\" antes de liberar a base.";
+    return text + "a conciliação encontrou diferenças sem explicação ou condições violadas. Veja " + onde +
+           " antes de liberar a base.";
+}
+
 }  // namespace
 
 std::string FormatarDuracao(std::chrono::seconds ADuracao) {
@@ -309,11 +323,14 @@ void TConversionDriver::Run() {
             report.falhaConciliacao = MensagemDeErro(std::current_exception());
         }
     }
+    const bool reprovada = report.resultado == TRunOutcome::Clean && report.ConciliacaoReprovada();
+    if (reprovada) report.mensagemFinal = MensagemConciliacaoReprovada(report);
     try {
         report.registro = WriteRunRecord(report, FRecordsFolder);
     } catch (...) {
         report.falhaRegistro = MensagemDeErro(std::current_exception());
     }
+    if (reprovada) report.mensagemFinal = MensagemConciliacaoReprovada(report);  // now with the record's path
     try {
         log.DisableStartAndBack();
         log.ShowMessage(report.mensagemFinal);

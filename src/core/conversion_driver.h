@@ -67,6 +67,8 @@ struct TRunReport {
     std::string conciliacao;
     std::optional<bool> conciliacaoAprovada;
     std::optional<std::string> falhaConciliacao;
+    // The reconciliation found what it cannot explain, or could not be made.
+    bool ConciliacaoReprovada() const { return falhaConciliacao.has_value() || conciliacaoAprovada == false; }
     std::filesystem::path registro;   // folder of the run's record; empty if it could not be written
     std::optional<std::string> falhaRegistro;
 };

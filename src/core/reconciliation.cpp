@@ -27,17 +27,15 @@ db::Connection& Base(TProviderConnection& AProvider, TBaseConciliacao ABase) {
     return AProvider.ConDesktop;
 }
 
-TEntidadeConciliada ConciliarEntidade(TProviderConnection& AProvider, const TEntidadeSpec& ASpec) {
+TEntidadeConciliada ConciliarEntidade(TContextoConciliacao& AContexto, const TEntidadeSpec& ASpec) {
+    TProviderConnection& provider = AContexto.provider;
     TEntidadeConciliada entidade;
     entidade.nome = ASpec.nome;
-    if (!ASpec.desktop) {
-        entidade.motivoNaoVerificado = ASpec.motivoNaoVerificado;
-        return entidade;
-    }
-    entidade.desktop = Contar(Base(AProvider, ASpec.baseDesktop), ASpec.desktop);
-    entidade.web = Contar(AProvider.ConWeb, ASpec.web);
+    entidade.desktop =
+        ASpec.contarDesktop ? ASpec.contarDesktop(AContexto) : Contar(Base(provider, ASpec.baseDesktop), ASpec.desktop);
+    entidade.web = ASpec.contarWeb ? ASpec.contarWeb(AContexto) : Contar(provider.ConWeb, ASpec.web);
     for (const auto& regra : ASpec.regras) {
-        const std::int64_t n = regra.contar ? regra.contar(AProvider) : Contar(Base(AProvider, regra.base), regra.sql);
+        const std::int64_t n = regra.contar ? regra.contar(AContexto) : Contar(Base(provider, regra.base), regra.sql);
         if (n != 0) entidade.regras.push_back({regra.texto, n, regra.sinal});
     }
     return entidade;
@@ -182,7 +180,7 @@ std::string Numero(std::int64_t AValor) { return std::to_string(AValor); }
 }  // namespace
 
 std::int64_t TEntidadeConciliada::Esperado() const {
-    std::int64_t esperado = desktop.value_or(0);
+    std::int64_t esperado = desktop;
     for (const auto& regra : regras) esperado += regra.sinal * regra.quantidade;
     return esperado;
 }
@@ -209,18 +207,13 @@ std::string TConciliacao::Veredito() const {
 std::string TConciliacao::Texto() const {
     std::string text = "Conciliação (desktop -> web)\n";
     for (const auto& e : entidades) {
-        if (!e.Verificada()) {
-            text += "[não verificado] " + e.nome + (e.motivoNaoVerificado.empty() ? "" : ": " + e.motivoNaoVerificado) +
-                    "\n";
-            continue;
-        }
-        text += std::string(e.Explicada() ? "[ok]    " : "[FALHA] ") + e.nome + ": desktop " + Numero(*e.desktop) +
-                ", web " + Numero(*e.web) + "\n";
+        text += std::string(e.Explicada() ? "[ok]    " : "[FALHA] ") + e.nome + ": desktop " + Numero(e.desktop) +
+                ", web " + Numero(e.web) + "\n";
         for (const auto& r : e.regras)
             text += std::string("          ") + (r.sinal < 0 ? "- " : "+ ") + r.texto + ": " + Numero(r.quantidade) +
                     "\n";
         if (!e.Explicada())
-            text += "          diferença sem explicação: " + Numero(*e.web - e.Esperado()) + " (esperado " +
+            text += "          diferença sem explicação: " + Numero(e.web - e.Esperado()) + " (esperado " +
                     Numero(e.Esperado()) + ")\n";
     }
     text += "Condições da base convertida\n";
@@ -232,7 +225,8 @@ std::string TConciliacao::Texto() const {
 
 TConciliacao Conciliar(TProviderConnection& AProvider) {
     TConciliacao conciliacao;
-    for (const auto& spec : EntidadesConciliadas()) conciliacao.entidades.push_back(ConciliarEntidade(AProvider, spec));
+    TContextoConciliacao contexto(AProvider);
+    for (const auto& spec : EntidadesConciliadas()) conciliacao.entidades.push_back(ConciliarEntidade(contexto, spec));
     conciliacao.invariantes.push_back(SemCarregadores(AProvider.ConWeb));
     conciliacao.invariantes.push_back(PessoasComFonetica(AProvider.ConWeb));
     conciliacao.invariantes.push_back(MembrosValidos(AProvider.ConWeb));

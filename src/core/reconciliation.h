@@ -4,7 +4,6 @@
 // converted database must meet. Reads the databases; writes nothing.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,13 @@ struct TRegraConciliacao {
 
 struct TEntidadeConciliada {
     std::string nome;
-    // Both absent for an entity the report cannot verify.
-    std::optional<std::int64_t> desktop;
-    std::optional<std::int64_t> web;
+    std::int64_t desktop = 0;
+    std::int64_t web = 0;
     std::vector<TRegraConciliacao> regras;
-    std::string motivoNaoVerificado;
 
-    bool Verificada() const { return desktop.has_value() && web.has_value(); }
     // The desktop count with every rule applied.
     std::int64_t Esperado() const;
-    bool Explicada() const { return !Verificada() || Esperado() == *web; }
+    bool Explicada() const { return Esperado() == web; }
 };
 
 // A condition of a converted database; violacoes counts the rows breaking it.

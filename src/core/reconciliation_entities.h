@@ -1,34 +1,37 @@
 #pragma once
-// The entities the reconciliation counts, each with the statements that
-// count it on the desktop and on the web and the rules that explain why the
-// two differ.
+// The entities the reconciliation counts, each with what counts it on the
+// desktop and on the web and the rules that explain why the two differ.
 
+#include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "core/provider_connection.h"
+#include "core/reconciliation_context.h"
 
 namespace qor {
 
 enum class TBaseConciliacao { Desktop, Fotos, Web };
+
+// A count that reads more than one database.
+using TContagemConciliacao = std::function<std::int64_t(TContextoConciliacao&)>;
 
 struct TRegraEntidade {
     const char* texto;
     int sinal;  // -1: desktop records left out; +1: rows the run makes of its own
     TBaseConciliacao base;
     const char* sql;  // one row, one count
-    // Instead of the statement, for a rule that spans two databases.
-    std::function<std::int64_t(TProviderConnection&)> contar = {};
+    TContagemConciliacao contar = {};  // instead of the statement
 };
 
 struct TEntidadeSpec {
     const char* nome;
-    const char* desktop;  // null: not verified
-    const char* web;
+    const char* desktop;  // one row, one count, on baseDesktop
+    const char* web;      // one row, one count, on the web database
     std::vector<TRegraEntidade> regras;
-    const char* motivoNaoVerificado = "";
-    TBaseConciliacao baseDesktop = TBaseConciliacao::Desktop;  // where the desktop count is read
+    TBaseConciliacao baseDesktop = TBaseConciliacao::Desktop;
+    // Instead of the statements, for counts that read more than one database.
+    TContagemConciliacao contarDesktop = {};
+    TContagemConciliacao contarWeb = {};
 };
 
 const std::vector<TEntidadeSpec>& EntidadesConciliadas();

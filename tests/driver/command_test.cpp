@@ -100,6 +100,25 @@ TEST_F(Commands, CleanRunExitsZeroWithTheLogOnStdoutAndLeavesItsRecord) {
     ExpectNoPassword(run.out + run.err + record);
 }
 
+// Everything converted and committed, but a file of the file server does
+// not match its MD5: the run says the data is in and where to look.
+TEST_F(Commands, RunWhoseReconciliationFailsSaysItConvertedAndExitsSix) {
+    dbs_.fileserver->Exec({"insert into gr_arquivos (nome_arq, tamanho_arq, hash_arq, conteudo_arq) values "
+                           "('alheio', 1, '00000000000000000000000000000000', x'00')"});
+    const Outcome run = Run("run", Config());
+    EXPECT_EQ(run.code, 6) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nConversão finalizada: todos os serviços gravaram seus registros, mas a conciliação "
+                           "encontrou diferenças sem explicação ou condições violadas. Veja " +
+                           dir_.string() + "/conversao-"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with("/conciliacao.txt antes de liberar a base.\n")) << run.out;
+
+    const std::string record = ReadRecords(dir_);
+    EXPECT_NE(record.find("\"resultado\": \"sucesso\""), std::string::npos) << record;
+    EXPECT_NE(record.find("[FALHA] todo arquivo está numa pasta existente"), std::string::npos) << record;
+}
+
 TEST_F(Commands, StartWithoutMunicipalityIsRefused) {
     const Outcome run = Run("run", Config(""));
     EXPECT_EQ(run.code, 2);
