@@ -20,6 +20,8 @@ namespace {
 // visited family, else its requester; a motive missing from its table leaves
 // the appointment without description. id_visita is the attendance the
 // appointment led to, visits offset as the individual attendances number them.
+// The "+ 0" keeps the server from walking the whole person key in order for
+// the lowest id; it reads the family's few persons through their index.
 constexpr const char* kAgendamentos = R"(  select * from (select agd.id_agenda_atend as id_agd, agd.id_unidade, agd.id_pessoa,
          coalesce(agd.id_profissional, -1) as id_profissional, agd.data, agd.hora,
          agd.flag_ok, agd.observacao, agd.id_atendimento as id_visita,
@@ -29,7 +31,7 @@ constexpr const char* kAgendamentos = R"(  select * from (select agd.id_agenda_a
   left join atendimento_motivo mot on mot.id_atendimento_motivo = agd.id_atendimento_motivo
   union all
   select agv.id_agenda_visita as id_agd, agv.id_unidade,
-         coalesce((select min(pes.id_pessoa)
+         coalesce((select min(pes.id_pessoa + 0)
                    from pessoa pes
                    where pes.id_familia = agv.id_familia and pes.flag_responsavel = 'S'),
                   agv.id_solicitante) as id_pessoa,

@@ -1,6 +1,7 @@
 #include "services/rma.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -18,28 +19,35 @@
 namespace qor {
 namespace {
 
+// Each phase reads the participations of every unit in one pass, by unit and
+// then by family, and takes each unit's rows from it: the participations
+// carry no index by unit, so a statement per unit would walk all families
+// once for every unit. The joins are inner joins, which give the same rows as
+// the outer ones would (the conditions on project and participation drop
+// every row those do not match) and let the server start from the projects.
+
 // PAIF participations at a reference centre that started before today and
 // are not waiting; one row per participation, a family's rows together.
 constexpr const char* kFamiliasPaif = R"(  select f.id_familia, pfp.id_unidade, pfp.dt_inicio
   from familia f
-  left join pessoa p on p.id_familia = f.id_familia
-  left join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
-  left join projeto pr on pr.id_projeto = pfp.id_projeto
+  inner join pessoa p on p.id_familia = f.id_familia
+  inner join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
+  inner join projeto pr on pr.id_projeto = pfp.id_projeto
   where pr.tipo_suas = 1 and
-        pfp.id_unidade = :id_uni and
+        pfp.id_unidade is not null and
         pfp.dt_inicio < current_date and
         pfp.flag_espera is null
-  order by f.id_familia)";
+  order by pfp.id_unidade, f.id_familia)";
 
 // PAEFI participations at a specialised centre, whatever their dates.
 constexpr const char* kFamiliasPaefi = R"(  select p.id_familia, pfp.id_unidade, pfp.dt_inicio
   from pessoa p
-  left join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
-  left join projeto pr on pr.id_projeto = pfp.id_projeto
+  inner join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
+  inner join projeto pr on pr.id_projeto = pfp.id_projeto
   where pr.tipo_suas = 2 and
         p.id_familia is not null and
-        pfp.id_unidade = :id_uni
-  order by p.id_familia)";
+        pfp.id_unidade is not null
+  order by pfp.id_unidade, p.id_familia)";
 
 // Web case records with the family's active reference person.
 constexpr const char* kProntuarios = R"(  select pro.id_pro, fam.id_fam, fam.id_dskp, fpe.id_pes_fpe as id_pes
@@ -123,6 +131,20 @@ private:
     TParam apf_ate, apf_prf, apf_tipo, ape_ate, ape_pes, ape_inicio, ano_pro, ano_tipo, ano_data, ano_ate;
 };
 
+// The rows [inicio, fim) of one unit in a row set ordered by unit.
+struct Trecho {
+    std::size_t inicio = 0, fim = 0;
+};
+
+std::unordered_map<std::int64_t, Trecho> TrechosPorUnidade(TQuery& AFamilias, const TField& AUnidade) {
+    std::unordered_map<std::int64_t, Trecho> trechos;
+    for (AFamilias.First(); !AFamilias.Eof(); AFamilias.Next()) {
+        Trecho& trecho = trechos.try_emplace(AUnidade.AsLargeInt(), Trecho{AFamilias.RecNo(), 0}).first->second;
+        trecho.fim = AFamilias.RecNo() + 1;
+    }
+    return trechos;
+}
+
 }  // namespace
 
 TRMA::TRMA(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.RMA") {}
@@ -148,28 +170,25 @@ std::string TRMA::Converter() {
     const std::size_t total = unidades_desktop.RecordCount();
     std::size_t feitas = 0;
     for (const Fase& fase : fases) {
-        // Opened once before linking; reopened below for each unit.
-        TQuery& familias = desktop->NewQuery();
-        familias.SetSQL(fase.familias);
-        familias.ParamByName("id_uni").SetAsInteger(0);
-        familias.Open();
+        TQuery& familias = desktop->OpenQuery(fase.familias);
         auto link_prontuarios = TUtils::CreateMasterDetail(familias, prontuarios, "id_familia", "id_dskp");
         auto link_unidades = TUtils::CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
         const TField f_familia = familias.FieldByName("id_familia"), f_unidade = familias.FieldByName("id_unidade"),
                      f_inicio = familias.FieldByName("dt_inicio");
         const TField f_id_pro = prontuarios.FieldByName("id_pro"), f_id_pes = prontuarios.FieldByName("id_pes"),
                      f_id_uni = unidades.FieldByName("id_uni"), f_tipo_uni = unidades.FieldByName("tipo_uni");
+        const std::unordered_map<std::int64_t, Trecho> por_unidade = TrechosPorUnidade(familias, f_unidade);
 
         for (unidades_desktop.First(); !unidades_desktop.Eof(); unidades_desktop.Next()) {
             if (f_tipo.AsString() != fase.tipo) continue;
             ReportarProgresso(++feitas, total * 2);
-            familias.Close();
-            familias.ParamByName("id_uni").SetAsInteger(f_id_unidade.AsLargeInt());
-            familias.Open();
+            const auto trecho = por_unidade.find(f_id_unidade.AsLargeInt());
+            if (trecho == por_unidade.end()) continue;
+            const std::size_t fim = trecho->second.fim;
 
             // One follow-up per family at the unit, dated by its earliest
             // participation; family 0 never opens one.
-            for (familias.First(); !familias.Eof();) {
+            for (familias.MoveTo(trecho->second.inicio); !familias.Eof() && familias.RecNo() < fim;) {
                 const std::int64_t familia = f_familia.AsLargeInt();
                 const bool convertida = !prontuarios.IsEmpty() && !unidades.IsEmpty();
                 const std::int64_t id_pro = f_id_pro.AsLargeInt(), id_pes = f_id_pes.AsLargeInt(),
@@ -178,7 +197,7 @@ std::string TRMA::Converter() {
                 // A participation without a start date (PAEFI) counts only
                 // when the family has no dated one.
                 std::optional<db::DateTime> inicio;
-                for (; !familias.Eof() && f_familia.AsLargeInt() == familia; familias.Next())
+                for (; !familias.Eof() && familias.RecNo() < fim && f_familia.AsLargeInt() == familia; familias.Next())
                     if (!f_inicio.IsNull() && (!inicio || f_inicio.AsDateTime() < *inicio))
                         inicio = f_inicio.AsDateTime();
                 if (familia == 0) continue;

@@ -146,6 +146,22 @@ TEST_F(FollowUps, OneFollowUpPerFamilyAndUnitDatedByTheEarliestStart) {
     EXPECT_EQ(NextIdentity("qor_atendimentos", "id_ate", "nome_ate"), "54");
 }
 
+TEST_F(FollowUps, NumberedInTheOrderOfTheDesktopUnitsThenByFamily) {
+    // Unit 5 comes last in the desktop's unit list, though its id is the lowest.
+    Unit(4, 5, 0);
+    Desktop({"insert into unidade (id_unidade, tipo) values (5, 'CRAS')"});
+    WebExec({"alter table qor_atendimentos alter column id_ate restart with 50"});
+    Participation(1, 701, 1, 5, "'2024-01-01'");
+    Participation(2, 700, 1, 5, "'2024-02-01'");
+    Participation(3, 701, 1, 10, "'2024-03-01'");
+    EXPECT_EQ(Run(), "Familias em Acompanhamentos: 3 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Web("select ate.id_ate, ate.id_uni_ate, ape.id_pes_ape, ate.data_ate from qor_atendimentos ate "
+                  "join qor_atendimentos_pessoas ape on ape.id_ate_ape = ate.id_ate order by ate.id_ate"),
+              (Rows{{"51", "1", "21", "2024-03-01 00:00:00"},
+                    {"52", "4", "20", "2024-02-01 00:00:00"},
+                    {"53", "4", "21", "2024-01-01 00:00:00"}}));
+}
+
 TEST_F(FollowUps, FamiliesWithoutCaseRecordOrUnitAreSkippedAndCounted) {
     WebExec({"alter table qor_atendimentos alter column id_ate restart with 50"});
     Participation(1, 799, 1, 10, "'2024-01-01'");  // no web case record
