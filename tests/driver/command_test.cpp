@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/carriers.h"
 #include "core/web_catalog.h"
 #include "driver/five_databases.h"
 
@@ -298,6 +299,47 @@ TEST_F(Commands, AConnectionThatFailsIsNamedWithItsServerPortAndPath) {
               0u)
         << run.err;
     ExpectNoPassword(run.out + run.err);
+}
+
+// A wrong password on any of the five connections: check fails that
+// connection's line and run stops before writing anything, both naming the
+// connection and what to check, neither showing a password.
+TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
+    const std::string good = Read(Config());
+    const std::string wrong = "senha-errada-7431";
+    const struct {
+        const char* section;
+        const char* role;
+    } cases[] = {{"desktop", "desktop"},
+                 {"fotos", "fotos"},
+                 {"web", "web"},
+                 {"fileserver", "file server"},
+                 {"papyrant", "fluxo de documentos"}};
+    for (const auto& c : cases) {
+        std::string text = good;
+        const auto from = text.find("password = \"", text.find(std::string("[") + c.section + "]")) + 12;
+        text.replace(from, text.find('"', from) - from, wrong);
+        const fs::path config = dir_ / "senha-errada.toml";
+        std::ofstream(config) << text;
+        const std::string failure = std::string("Não foi possível conectar ao banco ") + c.role + " (servidor ";
+        const std::string what = ").\nVerifique o usuário e a senha.\n";
+
+        const Outcome check = Run("check", config);
+        EXPECT_EQ(check.code, 5) << c.section;
+        const auto line = check.out.find("[FALHA] " + failure);
+        EXPECT_NE(line, std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(what, line), std::string::npos) << check.out;
+
+        const Outcome run = Run("run", config);
+        EXPECT_EQ(run.code, 1) << c.section;
+        EXPECT_EQ(run.err.find(failure), 0u) << run.err;
+        EXPECT_NE(run.err.find(what), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+
+        ExpectNoPassword(check.out + check.err + run.out + run.err);
+        EXPECT_EQ((check.out + check.err + run.out + run.err).find(wrong), std::string::npos);
+    }
+    EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(*dbs_.web->Connect())).empty());
 }
 
 }  // namespace

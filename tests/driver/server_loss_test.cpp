@@ -87,6 +87,7 @@ public:
     std::string Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Meio')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('meio.pdf')");
+        FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MEIO')");
         g_noMeio = true;
         while (!g_morto) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Depois')");
@@ -159,6 +160,7 @@ TEST(ServerLoss, KilledServerEndsTheRunClearlyAndTheNextStartIsRefused) {
     EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"),
               (std::vector<std::vector<std::string>>{{"Antes"}}));
     EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
+    EXPECT_TRUE(test::Rows(provider.ConPapyrant, "select 1 from doc_pessoa").empty());
 }
 
 }  // namespace
