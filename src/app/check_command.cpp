@@ -1,11 +1,13 @@
 #include "app/check_command.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "core/blank_check.h"
 #include "core/carriers.h"
+#include "core/run_record.h"
 #include "core/web_catalog.h"
 #include "core/web_targets.h"
 #include "services/service_list.h"
@@ -70,6 +72,11 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
             verdicts.Add(false, e.what());
         }
     }
+    // Where run leaves its record: the folder it runs in.
+    const auto folder = std::filesystem::current_path();
+    const auto problem = RecordFolderProblem(folder);
+    verdicts.Add(!problem, "pasta do registro da conversão " + folder.string() +
+                               (problem ? ": " + *problem : std::string(": pode ser gravada")));
     if (!provider.ConWeb.IsOpen()) {
         verdicts.Add(false, "base web, colunas temporárias, município e tabelas não verificados: sem conexão web");
         return kExitCheckFailed;

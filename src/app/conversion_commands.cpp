@@ -22,12 +22,14 @@ constexpr const char* kRunFooter = R"(Exemplo:
 Códigos de saída:
   0  conversão concluída sem erros
   1  configuração, conexão, município ou linha de comando que não pode ser usado
-  2  conversão recusada ao iniciar: nenhum município escolhido ou base web que não está em branco
+  2  conversão recusada ao iniciar: nenhum município escolhido, base web que não está em branco ou
+     pasta atual em que o registro da conversão não pode ser gravado
   3  um serviço falhou e foi desfeito; os serviços seguintes não rodaram
   4  os scripts de preparação ou de finalização falharam
   6  conversão concluída e gravada, mas a conciliação encontrou diferenças sem
      explicação ou condições violadas (ou não pôde ser feita): veja conciliacao.txt
-     no registro da conversão)";
+     no registro da conversão
+  130  interrompida pelo operador (Ctrl-C): o serviço em andamento foi desfeito)";
 
 constexpr const char* kCheckFooter = R"(Exemplo:
   qor-conversor check --config conversao.toml

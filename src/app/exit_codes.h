@@ -14,6 +14,7 @@ enum ExitCode : int {
     // run: everything was converted and committed, but its reconciliation
     // did not pass (or could not be made)
     kExitReconcileFailed = 6,
+    kExitInterrupted = 130,  // the operator stopped the run (Ctrl-C), as shells report a command stopped so
 };
 
 }  // namespace qor::app

@@ -72,7 +72,8 @@ int RunRecover(const std::string& AConfigFile, std::ostream& AOut, std::ostream&
 
         if (record) {
             AErr << "A conversão iniciada em " << record->inicio << " (" << record->folder.filename().string()
-                 << ") gravou registros antes de falhar"
+                 << ") gravou registros antes de "
+                 << (record->resultado == "interrompida" ? "ser interrompida pelo operador" : "falhar")
                  << (record->failed ? " no serviço " + *record->failed : std::string()) << ":\n"
                  << TablesOfCommittedServices(provider, *record);
         } else {

@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/console_run_log.h"
 #include "app/exit_codes.h"
+#include "app/interrupt_watch.h"
 #include "core/conversion_driver.h"
 
 namespace qor::app {
@@ -31,7 +32,10 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
             AErr << e.what() << "\n";
             return kExitRefused;
         }
-        report = driver.Wait();
+        {
+            InterruptWatch watch([&driver] { driver.Interromper(); }, AErr);
+            report = driver.Wait();
+        }
     }
     if (report.falhaRegistro)
         AErr << "O registro da conversão não foi gravado: " << *report.falhaRegistro << "\n";
@@ -48,6 +52,7 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
         case TRunOutcome::Clean: return report.ConciliacaoReprovada() ? kExitReconcileFailed : kExitOk;
         case TRunOutcome::ServiceFailed: return kExitServiceFailed;
         case TRunOutcome::ScriptFailed: return kExitScriptFailed;
+        case TRunOutcome::Interrupted: return kExitInterrupted;
     }
     return kExitScriptFailed;
 }

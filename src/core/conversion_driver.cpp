@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <stdexcept>
 
 #include "core/blank_check.h"
 #include "core/carriers.h"
@@ -26,6 +27,15 @@ constexpr const char* kNaoEmBranco =
     "conversão, informe uma base em branco!";
 constexpr const char* kEmAndamento = "Uma conversão já está em andamento. Aguarde o seu término.";
 constexpr const char* kSucesso = "Conversão finalizada com sucesso!";
+constexpr const char* kInterrompida = "Conversão interrompida pelo operador";
+constexpr const char* kRegistroSemPasta = "O registro da conversão não pode ser gravado na pasta ";
+
+// Raised into a service (through its progress) or before its commit once
+// the operator asked the run to stop.
+class TInterrupcao : public std::runtime_error {
+public:
+    TInterrupcao() : std::runtime_error(kInterrompida) {}
+};
 
 // Names of the run's steps in its report.
 constexpr const char* kPreparacao = "BeforeConvert";
@@ -113,6 +123,12 @@ void RemoverCarregadores(db::Connection& AWeb, IRunLog& ALog) {
 }
 
 std::string MensagemFinal(const TRunReport& AReport) {
+    if (AReport.interrupcao) {
+        const bool noServico = std::any_of(AReport.servicos.begin(), AReport.servicos.end(),
+                                           [](const TServiceResult& s) { return s.falha.has_value(); });
+        return std::string(kInterrompida) + " " + *AReport.interrupcao + "." +
+               (noServico ? " O serviço foi desfeito e os seguintes não rodaram." : "") + " Veja o log da conversão.";
+    }
     // Where the run failed, in the order the run met the failures.
     std::vector<std::string> onde;
     const auto falhou = [&](const char* ANome) {
@@ -193,12 +209,24 @@ TStartResult TConversionDriver::Start() {
         FLog.ShowMessage(std::string(kNaoEmBranco) + " " + web.Refusal());
         return TStartResult::BaseNaoEmBranco;
     }
+    // Refused before anything is converted rather than a run that cannot
+    // leave its record.
+    if (const auto motivo = RecordFolderProblem(FRecordsFolder)) {
+        FLog.ShowMessage(kRegistroSemPasta + FRecordsFolder.string() + ": " + *motivo +
+                         ". Nada foi convertido: rode a conversão numa pasta em que se possa gravar.");
+        return TStartResult::RegistroSemPasta;
+    }
     FReport = TRunReport{};
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
     FReport.baseWeb = FProvider.ConWeb.Params().Get("Database").value_or("");
     FLog.SetTitle(FLog.Title() + " - " + FReport.descricaoMunicipio);
 
+    {
+        std::lock_guard cancel(FCancelLock);
+        FInterromper = false;
+        FInterrupcaoAtendida = false;
+    }
     FRunning = true;
     FWorker = std::thread(&TConversionDriver::Run, this);
     return TStartResult::Started;
@@ -221,6 +249,33 @@ std::optional<std::string> TConversionDriver::DesfazerServico() {
     }
 }
 
+void TConversionDriver::Interromper() {
+    FInterromper = true;
+    std::lock_guard lock(FCancelLock);
+    if (!FRunning || FInterrupcaoAtendida) return;
+    for (const db::Connection* connection : {&FProvider.ConDesktop, &FProvider.ConFotos, &FProvider.ConWeb,
+                                             &FProvider.ConFileServer, &FProvider.ConPapyrant})
+        connection->CancelOperation();
+}
+
+bool TConversionDriver::Interrompida() {
+    if (!FInterromper) return false;
+    std::lock_guard lock(FCancelLock);
+    FInterrupcaoAtendida = true;
+    return true;
+}
+
+void TConversionDriver::ConfirmarServico() {
+    // A commit cancelled between the databases it spans would leave them
+    // apart, so it is never cancelled: the stop waits for it.
+    std::lock_guard lock(FCancelLock);
+    if (FInterromper) {
+        FInterrupcaoAtendida = true;
+        throw TInterrupcao();
+    }
+    FProvider.ConWeb.Commit();
+}
+
 TRunReport TConversionDriver::Wait() {
     if (FWorker.joinable()) FWorker.join();
     return FReport;
@@ -239,7 +294,13 @@ void TConversionDriver::Run() {
         const bool semCarregadores = LeftoverCarriers(TWebCatalog::Read(FProvider.ConWeb)).empty();
         const bool preparado = RodarScript(log, report, kPreparacao, "Erro nos scripts de preparação: ",
                                            [this] { FProvider.BeforeConvert(); });
-        if (!preparado) report.conexoesPerdidas = ConexoesPerdidas();
+        if (!preparado && Interrompida()) {
+            report.interrupcao = "nos scripts de preparação";
+            report.scripts.back().falha = kInterrompida;
+            Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
+        } else if (!preparado) {
+            report.conexoesPerdidas = ConexoesPerdidas();
+        }
         if (!preparado && semCarregadores && report.conexoesPerdidas.empty())
             RodarScript(log, report, kRemocao, "Erro ao remover as colunas temporárias: ",
                         [&] { RemoverCarregadores(FProvider.ConWeb, log); });
@@ -249,32 +310,51 @@ void TConversionDriver::Run() {
             std::vector<std::unique_ptr<TServiceBase>> servicos;
             for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
             for (const auto& servico : servicos) {
+                if (Interrompida()) {
+                    report.interrupcao = "antes do serviço " + servico->GetNome();
+                    Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
+                    break;
+                }
                 TServiceResult result{servico->GetNome(), {}, std::nullopt, 0, std::nullopt, {}};
                 const auto inicioServico = Clock::now();
                 try {
                     FProvider.StartServiceTransaction();
                     const std::size_t linha = log.Append("Convertendo: " + result.nome);
                     const std::string hora = HoraAtual();
-                    servico->SetProgresso([&log, &nome = result.nome](std::size_t feitos, std::size_t total) {
+                    servico->SetProgresso([this, &log, &nome = result.nome](std::size_t feitos, std::size_t total) {
+                        // Work that runs long without a statement stops here.
+                        if (FInterromper) throw TInterrupcao();
                         log.Progress(nome, feitos, total);
                     });
                     result.mensagem = servico->Converter();
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
-                    FProvider.ConWeb.Commit();
+                    ConfirmarServico();
                     result.detalhes = servico->Detalhes();
                     for (const auto& detalhe : result.detalhes) Logar(log, detalhe);
                 } catch (...) {
                     result.falha = MensagemDeErro(std::current_exception());
-                    report.conexoesPerdidas = ConexoesPerdidas();
-                    const auto falhaAoDesfazer = DesfazerServico();
-                    if (!report.conexoesPerdidas.empty()) {
-                        // The server rolls back what it never saw committed.
-                        result.falha = "Conexão com o banco de dados perdida (" + Juntar(report.conexoesPerdidas) +
-                                       ") durante o serviço " + result.nome + ": " + *result.falha;
-                        log.Append(*result.falha);
-                    } else {
-                        log.Append(*result.falha);
+                    if (Interrompida()) {
+                        // The server's "operation was cancelled", or whatever the
+                        // cancel made of it, tells the operator nothing.
+                        report.interrupcao = "no serviço " + result.nome;
+                        result.falha = std::string(kInterrompida) + " durante o serviço " + result.nome + ".";
+                        const auto falhaAoDesfazer = DesfazerServico();
+                        log.Append(*result.falha + (falhaAoDesfazer ? "" : " O serviço foi desfeito."));
                         if (falhaAoDesfazer) log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
+                    } else {
+                        report.conexoesPerdidas = ConexoesPerdidas();
+                        const auto falhaAoDesfazer = DesfazerServico();
+                        if (!report.conexoesPerdidas.empty()) {
+                            // The server rolls back what it never saw committed.
+                            result.falha = "Conexão com o banco de dados perdida (" +
+                                           Juntar(report.conexoesPerdidas) + ") durante o serviço " + result.nome +
+                                           ": " + *result.falha;
+                            log.Append(*result.falha);
+                        } else {
+                            log.Append(*result.falha);
+                            if (falhaAoDesfazer)
+                                log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
+                        }
                     }
                 }
                 result.linhas = result.falha ? std::nullopt : NumeroDaMensagem(result.mensagem);
@@ -283,10 +363,24 @@ void TConversionDriver::Run() {
                 if (result.falha) break;
             }
             servicos.clear();
-            if (report.conexoesPerdidas.empty()) {
+            if (!report.interrupcao && Interrompida()) {
+                report.interrupcao = "antes dos scripts de finalização";
+                Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
+            }
+            if (report.interrupcao) {
+                Logar(log, "Os scripts de finalização não foram executados: a conversão foi interrompida pelo "
+                           "operador.");
+            } else if (report.conexoesPerdidas.empty()) {
                 if (!RodarScript(log, report, kFinalizacao, "Erro nos scripts de finalização: ",
-                                 [this] { FProvider.AfterConvert(); }))
-                    report.conexoesPerdidas = ConexoesPerdidas();
+                                 [this] { FProvider.AfterConvert(); })) {
+                    if (Interrompida()) {
+                        report.interrupcao = "nos scripts de finalização";
+                        report.scripts.back().falha = kInterrompida;
+                        Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
+                    } else {
+                        report.conexoesPerdidas = ConexoesPerdidas();
+                    }
+                }
             } else {
                 Logar(log, "Os scripts de finalização não foram executados: a conexão com o banco de dados foi "
                            "perdida.");
@@ -308,23 +402,31 @@ void TConversionDriver::Run() {
                                           [](const TScriptResult& s) { return s.falha.has_value(); });
     const bool servicoFalhou = std::any_of(report.servicos.begin(), report.servicos.end(),
                                            [](const TServiceResult& s) { return s.falha.has_value(); });
-    report.resultado = scriptFalhou    ? TRunOutcome::ScriptFailed
-                       : servicoFalhou ? TRunOutcome::ServiceFailed
-                                       : TRunOutcome::Clean;
+    report.resultado = report.interrupcao ? TRunOutcome::Interrupted
+                       : scriptFalhou       ? TRunOutcome::ScriptFailed
+                       : servicoFalhou      ? TRunOutcome::ServiceFailed
+                                            : TRunOutcome::Clean;
     report.mensagemFinal = MensagemFinal(report);
     report.linhas = log.Lines();
-    // A lost connection leaves nothing worth reconciling.
-    if (FConciliar && report.conexoesPerdidas.empty()) {
+    // A lost connection leaves nothing worth reconciling, and an operator who
+    // stopped the run wants it to end.
+    if (FConciliar && report.conexoesPerdidas.empty() && !report.interrupcao) {
         try {
             const TConciliacao conciliacao = Conciliar(FProvider);
             report.conciliacao = conciliacao.Texto();
             report.conciliacaoAprovada = conciliacao.Aprovada();
         } catch (...) {
-            report.falhaConciliacao = MensagemDeErro(std::current_exception());
+            report.falhaConciliacao = Interrompida() ? std::string(kInterrompida) + " durante a conciliação"
+                                                     : MensagemDeErro(std::current_exception());
         }
     }
     const bool reprovada = report.resultado == TRunOutcome::Clean && report.ConciliacaoReprovada();
     if (reprovada) report.mensagemFinal = MensagemConciliacaoReprovada(report);
+    {
+        // No statement is cancelled once the databases' work is done.
+        std::lock_guard lock(FCancelLock);
+        FInterrupcaoAtendida = true;
+    }
     try {
         report.registro = WriteRunRecord(report, FRecordsFolder);
     } catch (...) {

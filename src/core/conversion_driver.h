@@ -24,12 +24,14 @@ enum class TStartResult {
     SemMunicipio,      // no municipality chosen
     BaseNaoEmBranco,   // the web database holds converted rows or carrier columns
     EmAndamento,       // a run is under way
+    RegistroSemPasta,  // the run's record could not be written where it goes
 };
 
 enum class TRunOutcome {
     Clean,
     ServiceFailed,  // a service failed; it was rolled back and the rest skipped
     ScriptFailed,   // the preparation or the finishing scripts failed
+    Interrupted,    // the operator stopped the run; the service under way was rolled back
 };
 
 struct TServiceResult {
@@ -61,6 +63,9 @@ struct TRunReport {
     // The connections found lost when a step failed (their roles); the run
     // stopped there, without its finishing scripts.
     std::vector<std::string> conexoesPerdidas;
+    // Where the operator's interruption stopped the run ("no serviço
+    // Pessoa", "antes do serviço Familia"...); none when it was not stopped.
+    std::optional<std::string> interrupcao;
     std::vector<std::string> linhas;  // the log as the run left it
     // The reconciliation of the whole run list, made after the finishing
     // scripts: its text, whether it passed, or why it could not be made.
@@ -99,6 +104,13 @@ public:
     bool Running() const { return FRunning; }
     // Waits until the run started last has ended and returns its report.
     TRunReport Wait();
+    // The operator's stop, from any thread: the statement running now on any
+    // of the five connections is cancelled, the service under way is rolled
+    // back and the run ends as interrupted, without its finishing scripts. A
+    // statement that starts after the call is not cancelled by it, so a front
+    // end calls it again every little while until the run has ended; a
+    // commit under way is let finish first.
+    void Interromper();
 
 private:
     void Run();
@@ -106,6 +118,13 @@ private:
     std::optional<std::string> DesfazerServico();
     // The roles of the open connections whose server no longer answers.
     std::vector<std::string> ConexoesPerdidas() const;
+    // Whether the operator asked the run to stop. Once it says so, no
+    // statement of the run is cancelled any more, so that the run can roll
+    // back and clean up.
+    bool Interrompida();
+    // Commits the service's transaction unless the operator asked to stop;
+    // no cancel reaches the databases while they commit.
+    void ConfirmarServico();
 
     TProviderConnection& FProvider;
     IRunLog& FLog;
@@ -115,6 +134,9 @@ private:
 
     std::mutex FStartLock;
     std::atomic<bool> FRunning{false};
+    std::atomic<bool> FInterromper{false};
+    std::mutex FCancelLock;        // held while cancelling, committing and taking the interruption
+    bool FInterrupcaoAtendida = false;
     std::thread FWorker;
     TRunReport FReport;
 };

@@ -1,8 +1,13 @@
 #include "core/run_record.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +39,7 @@ const char* Resultado(TRunOutcome AOutcome) {
         case TRunOutcome::Clean: return "sucesso";
         case TRunOutcome::ServiceFailed: return "falha_servico";
         case TRunOutcome::ScriptFailed: return "falha_script";
+        case TRunOutcome::Interrupted: return "interrompida";
     }
     return "";
 }
@@ -74,20 +80,51 @@ std::string Normalized(const std::string& ALine) {
 
 constexpr const char* kFolderPrefix = "conversao-";
 
+// Why the system refused, in the operator's words where the cause is common.
+std::string Reason(std::error_code AError) {
+    if (AError == std::errc::permission_denied || AError == std::errc::operation_not_permitted)
+        return "sem permissão de gravação";
+    if (AError == std::errc::no_space_on_device) return "disco cheio";
+    if (AError == std::errc::read_only_file_system) return "o disco só permite leitura";
+    if (AError == std::errc::not_a_directory) return "uma parte do caminho é um arquivo, não uma pasta";
+    return AError.message();
+}
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Writes AText into a new file, with the cause when it cannot.
+std::optional<std::error_code> WriteNew(const std::filesystem::path& AFile, const std::string& AText) {
+    const int fd = ::open(AFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return LastError();
+    std::size_t done = 0;
+    while (done < AText.size()) {
+        const ssize_t n = ::write(fd, AText.data() + done, AText.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const auto error = LastError();
+            ::close(fd);
+            return error;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return LastError();
+    return std::nullopt;
+}
+
 std::filesystem::path NewFolder(const std::filesystem::path& AParent, std::chrono::system_clock::time_point AStart) {
     const std::string name = kFolderPrefix + Format(AStart, "%Y%m%d-%H%M%S");
-    std::filesystem::create_directories(AParent);
+    std::error_code error;
+    std::filesystem::create_directories(AParent, error);
     std::filesystem::path folder = AParent / name;
-    for (int n = 2; !std::filesystem::create_directory(folder); ++n)
+    for (int n = 2; !error && !std::filesystem::create_directory(folder, error); ++n)
         folder = AParent / (name + "-" + std::to_string(n));
+    if (error) throw std::runtime_error("Não foi possível criar a pasta " + folder.string() + ": " + Reason(error));
     return folder;
 }
 
 void Write(const std::filesystem::path& AFile, const std::string& AText) {
-    std::ofstream out(AFile, std::ios::binary);
-    out << AText;
-    out.close();
-    if (!out) throw std::runtime_error("Não foi possível gravar " + AFile.string());
+    if (const auto error = WriteNew(AFile, AText))
+        throw std::runtime_error("Não foi possível gravar " + AFile.string() + ": " + Reason(*error));
 }
 
 }  // namespace
@@ -100,6 +137,18 @@ std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::files
     Write(folder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
     if (!AReport.conciliacao.empty()) Write(folder / "conciliacao.txt", AReport.conciliacao);
     return folder;
+}
+
+std::optional<std::string> RecordFolderProblem(const std::filesystem::path& AParent) {
+    std::error_code error;
+    std::filesystem::create_directories(AParent, error);
+    if (error) return Reason(error);
+    // As much as a large run's record, so that a nearly full disk shows too.
+    const std::filesystem::path probe = AParent / (".qor-conversor-teste-" + std::to_string(::getpid()));
+    const auto failed = WriteNew(probe, std::string(256 * 1024, ' '));
+    std::filesystem::remove(probe, error);
+    if (failed) return Reason(*failed);
+    return std::nullopt;
 }
 
 namespace {

@@ -15,14 +15,19 @@
 namespace qor {
 
 // Writes the record into a new folder "conversao-YYYYMMDD-HHMMSS" under
-// AParent and returns the folder.
+// AParent and returns the folder. A failure names the file or folder and why.
 std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AParent);
+
+// Why no record could be written under AParent (made when missing), found
+// by writing a file as large as a record there and removing it; none when
+// one can.
+std::optional<std::string> RecordFolderProblem(const std::filesystem::path& AParent);
 
 // What a run's record tells about the run.
 struct TRunRecordSummary {
     std::filesystem::path folder;
     std::string inicio;
-    std::string resultado;               // "sucesso", "falha_servico", "falha_script"
+    std::string resultado;               // "sucesso", "falha_servico", "falha_script", "interrompida"
     std::vector<std::string> committed;  // display names of the services that committed, in order
     std::optional<std::string> failed;   // the service that failed, if one did
 };

@@ -53,7 +53,12 @@ std::vector<std::string> GerarHashes(std::string_view APassword, std::size_t AQu
             if (AProgresso && !erro) {
                 const std::size_t agora = feitos;
                 guard.unlock();
-                AProgresso(agora);
+                try {
+                    AProgresso(agora);
+                } catch (...) {
+                    proximo = AQuantidade;  // a caller that gives up stops the pool at its next hash
+                    throw;
+                }
                 guard.lock();
             }
         }

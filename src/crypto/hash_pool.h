@@ -15,8 +15,9 @@ namespace qor::crypto {
 // 12, a fresh salt each), made by AThreads threads (0: one per core). Slot i
 // of the result is the hash of row i. AProgresso, when given, is called on
 // the caller's thread with the number of hashes done, a few times a second
-// and once at the end. The first error of any hash is raised once every
-// thread has stopped.
+// and once at the end; an error it raises stops the threads after their
+// current hash and is raised once they have. The first error of any hash is
+// raised once every thread has stopped.
 std::vector<std::string> GerarHashes(std::string_view APassword, std::size_t AQuantidade, unsigned AThreads = 0,
                                      const std::function<void(std::size_t)>& AProgresso = {});
 

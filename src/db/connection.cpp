@@ -102,6 +102,15 @@ bool Connection::Alive() const noexcept {
     return alive;
 }
 
+void Connection::CancelOperation() const noexcept {
+    Firebird::IAttachment* attachment = attachment_;
+    if (!attachment) return;
+    Firebird::CheckStatusWrapper status(detail::Master()->getStatus());
+    // "Nothing to cancel" is no error here.
+    attachment->cancelOperation(&status, fb_cancel_raise);
+    status.dispose();
+}
+
 Firebird::IAttachment* Connection::Attachment() const {
     if (!attachment_) throw UsageError("The " + role_ + " connection is not open");
     return attachment_;

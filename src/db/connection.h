@@ -41,6 +41,12 @@ public:
     bool IsOpen() const { return attachment_ != nullptr; }
     // Open, and the server still answers on it (one round trip). Never throws.
     bool Alive() const noexcept;
+    // Asks the server to stop the statement running on this connection now;
+    // it then fails with the server's "operation was cancelled". Meant to be
+    // called from another thread than the one using the connection, while
+    // that one keeps it open. Does nothing when no statement is running.
+    // Never throws.
+    void CancelOperation() const noexcept;
 
     void StartTransaction();
     // Starts one transaction over this connection and those of AJoining that
