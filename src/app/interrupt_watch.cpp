@@ -25,12 +25,15 @@ extern "C" void OnSignal(int) {
 }
 
 void Install(int ASignal, struct sigaction& APrevious) {
+    ::sigaction(ASignal, nullptr, &APrevious);
+    // A signal the program was started to ignore (a background job) stays ignored.
+    if (APrevious.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     // The handler runs once; the next signal does what it did before.
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    if (::sigaction(ASignal, &action, &APrevious) != 0) throw std::runtime_error("sigaction");
+    ::sigaction(ASignal, &action, nullptr);
 }
 
 }  // namespace
@@ -38,7 +41,11 @@ void Install(int ASignal, struct sigaction& APrevious) {
 InterruptWatch::InterruptWatch(std::function<void()> AOnInterrupt, std::ostream& AErr)
     : FOnInterrupt(std::move(AOnInterrupt)), FErr(AErr) {
     if (g_pipe[0] >= 0) throw std::logic_error("InterruptWatch: only one at a time");
-    if (::pipe2(g_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+    // Without a pipe the signals keep doing what they did.
+    if (::pipe2(g_pipe, O_CLOEXEC) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
     // A full pipe already holds the news; the handler must never block.
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
     Install(SIGINT, FPreviousInt);
@@ -47,6 +54,7 @@ InterruptWatch::InterruptWatch(std::function<void()> AOnInterrupt, std::ostream&
 }
 
 InterruptWatch::~InterruptWatch() {
+    if (!FThread.joinable()) return;
     ::sigaction(SIGINT, &FPreviousInt, nullptr);
     ::sigaction(SIGTERM, &FPreviousTerm, nullptr);
     const char byte = kStop;

@@ -3,8 +3,10 @@
 // to stop: the watch tells the operator so and calls AOnInterrupt on a
 // thread of its own, then again every 100 ms until the watch ends, since a
 // cancel stops only the statement running at that moment. A second signal
-// ends the program at once, as it would without the watch. The handler only
-// writes a byte into a pipe, which is safe inside a signal handler.
+// ends the program at once, as it would without the watch. A signal the
+// program was started to ignore (a background job's Ctrl-C) stays ignored.
+// The handler only writes a byte into a pipe, which is safe inside a signal
+// handler.
 
 #include <functional>
 #include <ostream>
