@@ -329,6 +329,9 @@ TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
         const auto line = check.out.find("[FALHA] " + failure);
         EXPECT_NE(line, std::string::npos) << check.out;
         EXPECT_NE(check.out.find(what, line), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("[ok]    pasta do registro da conversão " + dir_.string() + ": pode ser gravada\n"),
+                  std::string::npos)
+            << check.out;
 
         const Outcome run = Run("run", config);
         EXPECT_EQ(run.code, 1) << c.section;

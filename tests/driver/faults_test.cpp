@@ -155,6 +155,46 @@ TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
     fs::remove_all(records);
 }
 
+fs::path g_pastaDoRegistro;
+
+// Converts, then takes the record's folder away, as a disk that fills
+// during the run would.
+class TTiraAPasta final : public TServiceBase {
+public:
+    explicit TTiraAPasta(TProviderConnection& p) : TServiceBase(p, "Services.Teste.TiraAPasta") {}
+    std::string Converter() override {
+        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Convertido')");
+        fs::remove_all(g_pastaDoRegistro);
+        std::ofstream(g_pastaDoRegistro) << "não é uma pasta";
+        return "Bairros: 1 - Registro(s) Convertido(s)!";
+    }
+};
+
+// A record that still cannot be written at the end leaves the conversion
+// done and says where it was to go and why.
+TEST(RecordFolder, ThatFailsAtTheEndLeavesTheConversionAndSaysWhere) {
+    const test::FiveDatabases dbs("registro-fim");
+    TProviderConnection provider;
+    dbs.AttachTo(provider);
+    provider.SetMunicipio(3550308);
+    g_pastaDoRegistro = fs::path(dbs.web->Path()).parent_path() / ("registro-fim-" + std::to_string(::getpid()));
+    TextLog log;
+    TConversionDriver driver(provider, log, {&Make<TTiraAPasta>}, g_pastaDoRegistro);
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    const TRunReport report = driver.Wait();
+    fs::remove(g_pastaDoRegistro);
+
+    EXPECT_EQ(report.resultado, TRunOutcome::Clean);
+    EXPECT_TRUE(report.registro.empty());
+    EXPECT_EQ(report.falhaRegistro.value_or("").rfind("Não foi possível criar a pasta " + g_pastaDoRegistro.string(), 0),
+              0u)
+        << report.falhaRegistro.value_or("");
+    EXPECT_NE(report.falhaRegistro.value_or("").find(": uma parte do caminho é um arquivo, não uma pasta"),
+              std::string::npos)
+        << report.falhaRegistro.value_or("");
+    EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Convertido"}}));
+}
+
 // A folder where the run's record cannot be written refuses the run before
 // anything is converted, naming the folder and why.
 TEST(RecordFolder, ThatCannotBeWrittenRefusesTheRunBeforeConverting) {
