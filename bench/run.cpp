@@ -8,7 +8,7 @@
 // over the raw time). A run of the whole list is then reconciled, on a line
 // of its own ("Conciliação"), outside the services' time.
 //
-//   run [--until SERVICE] [--sample small|large|<persons>]
+//   run [--until SERVICE] [--sample small|large|city|<persons>] [--file-sizes smallest|real]
 //
 // SERVICE is a display name ("Unidade", "Pessoas Foto"), any letter case;
 // the default is the last service of the run list. The sample's databases
@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +56,15 @@ Sample SampleFiles(const fs::path& dir, const std::string& name) {
 }
 
 // The sample as qor-sample makes it, kept untouched; made when missing.
-Sample PristineSample(const std::string& size) {
+Sample PristineSample(const std::string& size, const std::string& fileSizes) {
     const fs::path dir = db::ServerDataFolder();
-    const std::string name = "bench-run-" + size;
+    std::string name = "bench-run-" + size;
+    std::replace(name.begin(), name.end(), ':', '-');
+    if (fileSizes != "smallest") name += "-" + fileSizes + "-files";
     const Sample sample = SampleFiles(dir, name);
     if (!fs::exists(sample.papyrant)) {
-        const std::string command = fmt::format("{} --size {} --name {} --dir {} > /dev/null", QOR_SAMPLE, size, name,
-                                                dir.string());
+        const std::string command = fmt::format("{} --size {} --file-sizes {} --name {} --dir {} > /dev/null",
+                                                QOR_SAMPLE, size, fileSizes, name, dir.string());
         if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
     }
     return sample;
@@ -200,13 +203,17 @@ long PeakRssMiB() {
 
 int main(int argc, char** argv) {
     CLI::App app{"run: the run list up to a service on a sample municipality, against the raw packed insert"};
-    std::string until, size = "large";
+    std::string until, size = "large", file_sizes = "smallest";
     app.add_option("--until", until, "last service to run (default: the last of the run list)");
-    app.add_option("--sample", size, "small, large or a number of persons")->capture_default_str();
+    app.add_option("--sample", size, "small, large, city, city:<persons> or a number of persons")
+        ->capture_default_str();
+    app.add_option("--file-sizes", file_sizes, "smallest valid photos and attachments, or real sizes")
+        ->check(CLI::IsMember({"smallest", "real"}))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     try {
-        const Sample run = WorkingCopy(PristineSample(size));
+        const Sample run = WorkingCopy(PristineSample(size, file_sizes));
         const fs::path records = fs::temp_directory_path() / fmt::format("qor-bench-run-{}", ::getpid());
         fs::create_directories(records);
 
