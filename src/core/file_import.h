@@ -1,8 +1,15 @@
 #pragma once
 // A service's stored files on the file-server database: the folder of each
 // owner of files (a person, a family, an attendance), the gr_arquivos batch
-// its files are queued on, the query that reads each file's content, and the
+// its files are written with, the reading of each file's content, and the
 // flush that keeps the batch, whose rows carry whole files, small.
+//
+// Files and folders are queued and written in blocks: a file is read and
+// becomes a gr_arquivos row when its batch is flushed (350 files queued, or
+// Executar), and the folders asked for are registered, in the order asked,
+// at that flush or when the service asks for them (RegistrarPastasPedidas).
+// A flush reads the contents of its files a block at a time, in one
+// statement per block, instead of one statement per file.
 //
 // Writes run on the file-server connection in whatever transaction it has
 // open; nothing here commits them. Contents are read in one read
@@ -12,9 +19,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/provider_connection.h"
 #include "core/query.h"
@@ -23,13 +33,41 @@
 namespace qor {
 
 // Who numbers the files: the file server (cod_arq left to the database), or
-// the service, which sets cod_arq on each row it queues.
+// the service, which gives each file its cod_arq.
 enum class TChaveArquivo { PeloServidor, PeloServico };
+
+// Where the contents of a service's files are read: a table (with its alias),
+// the content column, the key columns that find one file's content (each
+// paired with the attachment row's column that holds its value) and, when
+// some rows never hold a content, the condition of those that do.
+struct TOrigemConteudo {
+    std::string tabela;    // "anexos ane"
+    std::string conteudo;  // "ane.anexo"
+    std::vector<std::pair<std::string, std::string>> chaves;  // {"id_anexo", "ane.id_anexo"}
+    std::string condicao;  // empty: every row
+};
+
+// An owner's folder: one already known (cod_pas), or one asked for with
+// TFileImport::PedirPasta and registered later.
+class TPasta {
+public:
+    TPasta(std::int64_t ACodPas) : FCodPas(ACodPas) {}  // NOLINT: a known folder reads as its key
+
+private:
+    friend class TFileImport;
+    TPasta(std::int64_t ACodPas, std::optional<std::uint64_t> APedido) : FCodPas(ACodPas), FPedido(APedido) {}
+    std::int64_t FCodPas;
+    std::optional<std::uint64_t> FPedido;
+};
 
 class TFileImport {
 public:
-    // A batch is written as soon as it holds this many files.
+    // A batch is written as soon as this many files are queued.
     static constexpr std::size_t kLimiteArquivos = 350;
+    // Folders registered by one statement, at most.
+    static constexpr std::size_t kPastasPorBloco = 64;
+    // Contents read by one statement, at most.
+    static constexpr std::size_t kConteudosPorLeitura = 64;
 
     // Registers an owner (origem_cad, tabela_cad) and returns the folder the
     // file-server database created for it, with the registration.
@@ -48,37 +86,46 @@ public:
     suspend;
   end;)";
 
-    // Content of a desktop attachment, on the photos database.
-    static constexpr const char* kConteudoAnexo = "select ane.anexo from anexos ane where ane.id_anexo = :id_anexo";
+    // Contents of the desktop attachments, on the photos database.
+    static TOrigemConteudo ConteudoAnexos();
 
-    // Desktop attachments: contents read with kConteudoAnexo on the photos
+    // Desktop attachments: contents read from ConteudoAnexos on the photos
     // database, files numbered by the file server.
     explicit TFileImport(TProviderConnection& AProvider);
-    // Contents read with AConteudoSQL (column anexo; its parameters named
-    // like the attachment row's columns, id_anexo or a composite key) on
-    // AConexaoConteudo.
-    TFileImport(TProviderConnection& AProvider, db::Connection& AConexaoConteudo, const std::string& AConteudoSQL,
+    TFileImport(TProviderConnection& AProvider, db::Connection& AConexaoConteudo, TOrigemConteudo AConteudo,
                 TChaveArquivo AChave = TChaveArquivo::PeloServidor);
     ~TFileImport();
     TFileImport(const TFileImport&) = delete;
     TFileImport& operator=(const TFileImport&) = delete;
 
-    // Registers an owner of files and returns its folder (cod_pas). Raises an
-    // error naming the owner when the file-server database made no folder.
+    // Registers an owner of files now, with the folders asked for before it,
+    // and returns its folder (cod_pas). Raises an error naming the owner when
+    // the file-server database made no folder.
     std::int64_t RegistrarPasta(const std::string& AOrigem, const std::string& ATabela);
+    // Asks for an owner's folder: it is registered with the next block, and
+    // its cod_pas then written on batch row ALinha of ADestino (the owner's
+    // own row, which its batch keeps until then) and on the owner's files.
+    TPasta PedirPasta(const std::string& AOrigem, const std::string& ATabela, TParam ADestino, std::size_t ALinha);
+    // Registers every folder asked for: call it before the owners' rows are
+    // written.
+    void RegistrarPastasPedidas();
 
-    // Queues the files of AConsulta (columns id_anexo, observacao, extensao)
-    // from its current row to its end into the folder AIdPasta; leaves
-    // AConsulta at its end. Attachments without content are skipped and
-    // counted.
-    void ImportarArquivos(std::int64_t AIdPasta, TQuery& AConsulta);
+    // Queues the files of AConsulta (columns id_anexo, observacao, extensao
+    // and the content's key columns) from its current row to its end into
+    // the folder APasta; leaves AConsulta at its end. A folder asked for
+    // takes files until the next one is asked for. Attachments whose content
+    // row does not exist are skipped, and counted when their batch is
+    // flushed.
+    void ImportarArquivos(const TPasta& APasta, TQuery& AConsulta);
     // Queues the file of AConsulta's current row only, with the key ACodArq
-    // when the service numbers the files. False when it has no content.
-    bool ImportarArquivo(std::int64_t AIdPasta, TQuery& AConsulta,
-                         std::optional<std::int64_t> ACodArq = std::nullopt);
+    // when the service numbers the files. AAoGravar is called when the file
+    // joins the batch, its content found, and never when it has none.
+    void ImportarArquivo(const TPasta& APasta, TQuery& AConsulta, std::optional<std::int64_t> ACodArq = std::nullopt,
+                         std::function<void()> AAoGravar = {});
 
-    // Writes the files still queued. True when every file queued since the
-    // start was written, in this batch and in the flushes before it.
+    // Registers the folders asked for and writes the files still queued.
+    // True when every file written since the start was written whole, in
+    // this batch and in the flushes before it.
     bool Executar();
 
     // Files written so far, over every execution.
@@ -92,15 +139,30 @@ public:
     std::string AvisoSemConteudo() const;
 
 private:
-    void AbrirLeitura();
+    struct Pedido;
+    struct Arquivo;
+
+    std::int64_t CodPas(const TPasta& APasta) const;
+    void RegistrarBloco(std::size_t APrimeiro, std::size_t AQuantos);
     void DescarregarSeCheio();
     bool Descarregar();
+    void LerConteudos(std::size_t APrimeiro, std::size_t AQuantos);
 
-    std::unique_ptr<TQuery> FPasta;     // folder registration, on the file server
-    std::unique_ptr<TQuery> FArquivos;  // gr_arquivos insert batch, on the file server
+    TOrigemConteudo FOrigem;
+    TChaveArquivo FChave;
     db::Connection& FConexaoConteudo;
-    std::unique_ptr<TQuery> FConteudo;  // one file's content, reopened per attachment
+    std::unique_ptr<TQuery> FPastas;     // block of folder registrations, on the file server
+    std::unique_ptr<TQuery> FArquivos;   // gr_arquivos insert batch, on the file server
+    std::unique_ptr<TQuery> FConteudos;  // a block of contents, by key
+    std::vector<TParam> FParamOrigens, FParamTabelas;  // of FPastas, by slot
+    std::vector<TParam> FParamChaves;                  // of FConteudos, by slot and key column
     std::optional<TTransacaoLeitura> FLeitura;  // from the first read on
+
+    std::vector<Pedido> FPedidos;  // asked for, not yet registered
+    std::uint64_t FProximoPedido = 0;
+    std::optional<std::pair<std::uint64_t, std::int64_t>> FUltimaRegistrada;  // pedido, cod_pas
+    std::vector<Arquivo> FFila;  // queued, not yet read nor written
+
     std::uint64_t FGravados = 0;
     std::size_t FSemConteudo = 0;
     bool FCompleto = true;  // no execution has written fewer files than it held

@@ -220,7 +220,7 @@ std::optional<TQuery::FailedRow> TQuery::FindFailingRow(std::size_t first, std::
 }
 
 db::StatementCache* TQuery::Cache() {
-    if (!connection_->KeepsStatements()) return nullptr;
+    if (!keep_prepared_ && !connection_->KeepsStatements()) return nullptr;
     if (!cache_) cache_ = std::make_unique<db::StatementCache>();
     return cache_.get();
 }

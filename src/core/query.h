@@ -143,6 +143,11 @@ public:
     // Changes whenever the rows are read anew or dropped (open, close).
     std::uint64_t Generation() const { return generation_; }
 
+    // Keeps this query's prepared statements from one run to the next even
+    // on a connection that does not keep them (a statement reopened many
+    // times); they are freed with the query or a new text.
+    void SetKeepPrepared(bool keep) { keep_prepared_ = keep; }
+
     // Runs the statement once with the parameters' single values.
     std::uint64_t ExecSQL();
 
@@ -237,6 +242,7 @@ private:
     std::size_t array_size_ = 0;
     std::uint64_t rows_affected_ = 0;
     bool cached_updates_ = false;
+    bool keep_prepared_ = false;
 
     bool active_ = false;
     std::uint64_t generation_ = 0;

@@ -72,31 +72,19 @@ void TUtils::ImportarPasta(const std::string& ATableName, std::int64_t AIdGr, TQ
     ACadastro.ParamByName("sistema_cad").SetAsString(i, "QOR");
 }
 
-std::optional<std::size_t> TUtils::ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta,
-                                                   TQuery& AConFile) {
-    const db::Value& id_anexo = AConsulta.FieldByName("id_anexo").GetValue();
-    AConFile.Close();
-    // Each parameter of the content statement takes the attachment row's
-    // column of the same name: id_anexo, or every column of a composite key.
-    for (std::size_t p = 0; p < AConFile.ParamCount(); ++p) {
-        TParam param(AConFile, p);
-        param.SetValue(AConsulta.FieldByName(param.Name()).GetValue());
-    }
-    AConFile.Open();
-    if (AConFile.IsEmpty()) return std::nullopt;
-
-    db::Value conteudo = AConFile.FieldByName("anexo").TakeValue();
-    if (conteudo.IsNull()) conteudo = db::Value::Bytes({});
-    const std::string& bytes = conteudo.RawBytes();
-    const std::string observacao = AConsulta.FieldByName("observacao").AsString();
-    const bool docx = AConsulta.FieldByName("extensao").AsString() == ".docx";
+std::size_t TUtils::ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, const std::string& AIdAnexo,
+                                    const std::string& AObservacao, const std::string& AExtensao,
+                                    db::Value AConteudo) {
+    if (AConteudo.IsNull()) AConteudo = db::Value::Bytes({});
+    const std::string& bytes = AConteudo.RawBytes();
+    const bool docx = AExtensao == ".docx";
     const bool pdf = EhPdf(bytes);
 
     const std::size_t i = TDataSetUtils::IncArraySize(ACadastro, 1);
     auto param = [&](const char* AName) { return ACadastro.ParamByName(AName); };
     param("cod_pas_arq").SetAsInteger(i, AIdPasta);
-    param("nome_arq").SetAsString(i, "Anexo_" + id_anexo.AsString());
-    param("descricao_arq").SetAsString(i, observacao + (docx ? ".docx" : pdf ? ".pdf" : ".jpeg"));
+    param("nome_arq").SetAsString(i, "Anexo_" + AIdAnexo);
+    param("descricao_arq").SetAsString(i, AObservacao + (docx ? ".docx" : pdf ? ".pdf" : ".jpeg"));
     param("content_type_arq").SetAsString(i, docx ? "application/msword" : pdf ? "application/pdf" : "image/jpeg");
     param("tamanho_arq").SetAsInteger(i, static_cast<std::int64_t>(bytes.size()));
     param("hash_arq").SetAsString(i, GerarHash(bytes));
@@ -106,21 +94,8 @@ std::optional<std::size_t> TUtils::ImportarArquivo(std::int64_t AIdPasta, TQuery
                              "gerou_link_assinatura_arq", "excluido_arq"})
         param(flag).SetAsString(i, "N");
     for (const char* flag : {"download_arq", "alterar_arq", "excluir_arq"}) param(flag).SetAsString(i, "S");
-    param("conteudo_arq").SetValue(i, std::move(conteudo));
+    param("conteudo_arq").SetValue(i, std::move(AConteudo));
     return i;
-}
-
-std::size_t TUtils::ImportarArquivos(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta, TQuery& AConFile,
-                                     const std::function<void(std::size_t)>& AAposArquivo) {
-    std::size_t sem_conteudo = 0;
-    for (; !AConsulta.Eof(); AConsulta.Next()) {
-        const std::optional<std::size_t> linha = ImportarArquivo(AIdPasta, ACadastro, AConsulta, AConFile);
-        if (!linha)
-            ++sem_conteudo;
-        else if (AAposArquivo)
-            AAposArquivo(*linha);
-    }
-    return sem_conteudo;
 }
 
 }  // namespace qor

@@ -3,9 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,23 +37,13 @@ public:
     // owner of kind ATableName, under a new GUID, registered by "QOR".
     static void ImportarPasta(const std::string& ATableName, std::int64_t AIdGr, TQuery& ACadastro);
 
-    // Queues on ACadastro (the gr_arquivos insert) the file of AConsulta's
-    // current attachment (columns id_anexo, observacao, extensao) in the
-    // folder AIdPasta. AConFile (column anexo) is reopened for its content,
-    // each of its parameters (id_anexo, or the columns of a composite key)
-    // set from AConsulta's column of the same name; the content moves into
-    // the batch; a NULL content is a file
-    // of 0 bytes. Returns the batch row, or nothing when AConFile finds no
-    // content row.
-    static std::optional<std::size_t> ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta,
-                                                      TQuery& AConFile);
-    // The same for every attachment from AConsulta's current row to its end
-    // (for a linked detail, the owner's last), calling AAposArquivo with the
-    // batch row of each file queued. Returns how many attachments had no
-    // content row and were skipped.
-    static std::size_t ImportarArquivos(std::int64_t AIdPasta, TQuery& ACadastro, TQuery& AConsulta,
-                                        TQuery& AConFile,
-                                        const std::function<void(std::size_t)>& AAposArquivo = {});
+    // Queues on ACadastro (the gr_arquivos insert) the file of the desktop
+    // attachment AIdAnexo (its observacao and extensao as given) in the
+    // folder AIdPasta, with AConteudo, which moves into the batch; a NULL
+    // content is a file of 0 bytes. Returns the batch row.
+    static std::size_t ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, const std::string& AIdAnexo,
+                                       const std::string& AObservacao, const std::string& AExtensao,
+                                       db::Value AConteudo);
 };
 
 }  // namespace qor

@@ -56,11 +56,11 @@ constexpr const char* kFotos = R"(  select atg.id_atendimento_grupo || atg.id_un
   from atendimento_grupo atg
   where atg.foto1 is not null)";
 
-constexpr const char* kConteudoFoto = R"(  select atg.foto1 as anexo
-  from atendimento_grupo atg
-  where atg.foto1 is not null and
-        atg.id_atendimento_grupo = :id_atendimento_grupo and
-        atg.id_unidade = :id_unidade)";
+const TOrigemConteudo kConteudoFoto{
+    "atendimento_grupo atg",
+    "atg.foto1",
+    {{"id_atendimento_grupo", "atg.id_atendimento_grupo"}, {"id_unidade", "atg.id_unidade"}},
+    "atg.foto1 is not null"};
 
 constexpr const char* kChaveAtendimento = "id_atendimento_grupo;id_unidade";
 constexpr const char* kPlural = "Atendimentos Coletivo";
@@ -229,14 +229,13 @@ std::string TAtendimentoColetivo::Converter() {
         }
 
         if (!fotos.IsEmpty()) {
-            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(id_ate), kTabelaPastas);
-            ate.pasta.SetAsInteger(i, pasta);
-            arquivos.ImportarArquivos(pasta, fotos);
+            arquivos.ImportarArquivos(arquivos.PedirPasta(std::to_string(id_ate), kTabelaPastas, ate.pasta, i), fotos);
         }
     }
     link_participantes.reset();
     link_adicionais.reset();
     link_fotos.reset();
+    arquivos.RegistrarPastasPedidas();
 
     if (!TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos coletivos (qor_atendimentos):"))
         return "";

@@ -181,9 +181,7 @@ std::string TAtendimentoIndividual::Converter() {
         p_ano_ate.SetAsInteger(n, id_ate);
 
         if (!anexos.IsEmpty()) {
-            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(id_ate), kTabelaPastas);
-            ate.pasta.SetAsInteger(i, pasta);
-            arquivos.ImportarArquivos(pasta, anexos);
+            arquivos.ImportarArquivos(arquivos.PedirPasta(std::to_string(id_ate), kTabelaPastas, ate.pasta, i), anexos);
         }
 
         // The action code: by unit type, then by attendance type, then by
@@ -217,6 +215,7 @@ std::string TAtendimentoIndividual::Converter() {
         ate.acao.SetAsInteger(i, acao);
     }
     link_anexos.reset();
+    arquivos.RegistrarPastasPedidas();
 
     if (!TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos individuais (qor_atendimentos):"))
         return "";

@@ -208,15 +208,14 @@ std::string TFamilia::Converter() {
         }
 
         if (!anexos.IsEmpty()) {
-            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(n), "QOR_FAMILIAS");
-            p_arq.SetAsInteger(i, pasta);
-            arquivos.ImportarArquivos(pasta, anexos);
+            arquivos.ImportarArquivos(arquivos.PedirPasta(std::to_string(n), "QOR_FAMILIAS", p_arq, i), anexos);
         }
 
         if (!profissionais.IsEmpty()) p_prf.SetAsInteger(i, r_prf.AsLargeInt());
         ++n;
     }
 
+    arquivos.RegistrarPastasPedidas();
     const std::string ajuda = "Familias: ";
     if (!TDataSetUtils::ExecutarArrayDML(*familia_insert, ajuda + "qor_familia")) return "";
     TDataSetUtils::ExecutarArrayDML(*membro_insert, ajuda + "qor_familia_pessoa") &&

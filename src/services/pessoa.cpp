@@ -170,7 +170,8 @@ public:
         return i;
     }
 
-    void Pasta(std::size_t ALinha, std::int64_t APasta) { p_pasta.SetAsInteger(ALinha, APasta); }
+    // The person's folder column, written when the folder is registered.
+    TParam ColunaPasta() const { return p_pasta; }
 
     // The person that stands for the conversion: its professional carrier
     // is -1, the professional id that desktop statements give a record
@@ -276,8 +277,7 @@ std::string TPessoa::Converter() {
         // Attachments belong to desktop persons: a professional that shares
         // a person's number never takes that person's documents.
         if (!pessoa.Profissional() && !anexos.IsEmpty()) {
-            const std::int64_t pasta = arquivos.RegistrarPasta(std::to_string(id_pes), kTabelaPastas);
-            pessoa.Pasta(linha, pasta);
+            const TPasta pasta = arquivos.PedirPasta(std::to_string(id_pes), kTabelaPastas, pessoa.ColunaPasta(), linha);
             arquivos.ImportarArquivos(pasta, anexos);
         }
         const std::string ajuda =
@@ -288,6 +288,7 @@ std::string TPessoa::Converter() {
     link_enderecos.reset();
     link_cartorios.reset();
     link_anexos.reset();
+    arquivos.RegistrarPastasPedidas();
 
     // The persons first; their details only when every person was written,
     // in this order, up to the first batch that falls short.

@@ -6,6 +6,7 @@
 #include "core/dataset_utils.h"
 #include "core/file_import.h"
 #include "core/generator_factory.h"
+#include "core/id_block.h"
 #include "core/utils.h"
 #include "core/web_lookups.h"
 #include "services/count_message.h"
@@ -21,9 +22,8 @@ constexpr const char* kFotos = R"(  select ft.id_pessoa as id_anexo, ft.id_pesso
          iif(ft.foto1 is null, 1, 0) as sem_foto
   from fotos ft)";
 
-constexpr const char* kConteudoFoto = R"(  select ft.foto1 as anexo
-  from fotos ft
-  where ft.id_pessoa = :id_anexo)";
+// A photo's content, found by its person (the source's id_anexo).
+const TOrigemConteudo kConteudoFoto{"fotos ft", "ft.foto1", {{"id_anexo", "ft.id_pessoa"}}, ""};
 
 constexpr const char* kPastas = R"(  select pas.cod_pas, pas.descr_pas, pas.cod_cad_pas, pas.raiz_pas, pas.alterar_pas, pas.excluir_pas,
          pas.abrir_pas, pas.criar_pas, pas.upload_pas, pas.file_size_pas, pas.login_inc_pas, pas.dta_inc_pas,
@@ -65,12 +65,18 @@ std::string TPessoasFoto::Converter() {
     // The person keeps its folder's own key (cod_pas), whatever the key of
     // the folder's registration.
     auto link_pastas = TUtils::CreateMasterDetail(pessoas, pastas, "id_arq_pes", "cod_pas");
-    auto gerador = TGenIdFactory::GetInstance(&FProvider.ConFileServer)->SetGenerator(kGeradorArquivos);
-
     TParam p_foto = foto_update->ParamByName("id_arqfoto_pes"), p_foto_pessoa = foto_update->ParamByName("id_pes"),
            p_pasta = pasta_update->ParamByName("id_arq_pes"), p_pasta_pessoa = pasta_update->ParamByName("id_pes");
     const TField id_pessoa = fotos.FieldByName("id_pessoa"), sem_foto = fotos.FieldByName("sem_foto"),
                  id_pes = pessoas.FieldByName("id_pes"), cod_pas = pastas.FieldByName("cod_pas");
+
+    // One block of file ids for the photos to store, handed out counting up
+    // from its lowest, as drawing them one by one would number them.
+    std::int64_t a_gravar = 0;
+    for (fotos.First(); !fotos.Eof(); fotos.Next())
+        if (!pessoas.IsEmpty() && sem_foto.AsInteger() == 0) ++a_gravar;
+    auto gerador = TGenIdFactory::GetInstance(&FProvider.ConFileServer)->SetGenerator(kGeradorArquivos);
+    std::int64_t proximo_arquivo = TBlocoIds(gerador->NextValue(static_cast<std::int32_t>(a_gravar)), a_gravar).Menor();
 
     const std::size_t total = fotos.RecordCount();
     std::size_t feitas = 0, vazias = 0, sem_pessoa = 0;
@@ -84,24 +90,24 @@ std::string TPessoasFoto::Converter() {
             ++vazias;
             continue;
         }
-        const std::int64_t pessoa = id_pes.AsLargeInt();
-        std::int64_t pasta = 0;
-        if (!pastas.IsEmpty()) {
-            pasta = cod_pas.AsLargeInt();
-        } else {
+        const std::int64_t pessoa = id_pes.AsLargeInt(), desktop = id_pessoa.AsLargeInt();
+        TPasta pasta = cod_pas.AsLargeInt();
+        if (pastas.IsEmpty()) {
             // No attachments gave this person a folder: the photo gets one.
-            pasta = arquivos.RegistrarPasta(std::to_string(pessoa), kTabelaPessoas);
             const std::size_t p = TDataSetUtils::IncArraySize(*pasta_update, 1);
-            pasta_update->SetRowHelp(p, fmt::format("folder of desktop person {}", id_pessoa.AsLargeInt()));
-            p_pasta.SetAsInteger(p, pasta);
+            pasta_update->SetRowHelp(p, fmt::format("folder of desktop person {}", desktop));
             p_pasta_pessoa.SetAsInteger(p, pessoa);
+            pasta = arquivos.PedirPasta(std::to_string(pessoa), kTabelaPessoas, p_pasta, p);
         }
-        const std::int64_t arquivo = gerador->NextValue(1);
-        if (!arquivos.ImportarArquivo(pasta, fotos, arquivo)) continue;
-        const std::size_t u = TDataSetUtils::IncArraySize(*foto_update, 1);
-        foto_update->SetRowHelp(u, fmt::format("photo of desktop person {}", id_pessoa.AsLargeInt()));
-        p_foto.SetAsInteger(u, arquivo);
-        p_foto_pessoa.SetAsInteger(u, pessoa);
+        const std::int64_t arquivo = proximo_arquivo++;
+        // The person points at the photo once its file is queued.
+        arquivos.ImportarArquivo(pasta, fotos, arquivo, [&foto_update, p_foto, p_foto_pessoa, arquivo, pessoa,
+                                                         desktop]() mutable {
+            const std::size_t u = TDataSetUtils::IncArraySize(*foto_update, 1);
+            foto_update->SetRowHelp(u, fmt::format("photo of desktop person {}", desktop));
+            p_foto.SetAsInteger(u, arquivo);
+            p_foto_pessoa.SetAsInteger(u, pessoa);
+        });
     }
 
     if (!arquivos.Executar()) return "";

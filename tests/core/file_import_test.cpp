@@ -95,6 +95,7 @@ TEST_F(FileImport, EachAttachmentBecomesAFileOfItsKindAndAMissingContentIsCounte
         {std::nullopt, ".jpg", std::string(), ".jpeg", "image/jpeg"},
         {"Perdido", ".jpg", std::nullopt, "", ""},
         {"Copia", ".jpg", kJpegComPdf, "Copia.jpeg", "image/jpeg"},
+        {"Longo", ".pdf", kPdf + std::string(40000, 'z'), "Longo.pdf", "application/pdf"},
     };
     for (std::size_t k = 0; k < casos.size(); ++k)
         Anexo(static_cast<int>(k + 1), 7, casos[k].observacao, casos[k].extensao, casos[k].conteudo);
@@ -165,6 +166,65 @@ TEST_F(FileImport, EachOwnerGetsAFolderHoldingOnlyItsOwnFiles) {
                               {std::to_string(pastas[1]), "Anexo_2"}}));
 }
 
+TEST_F(FileImport, FoldersAskedForAreRegisteredInBlocksInTheOrderAskedAndReachTheirOwnersAndFiles) {
+    // More owners than one registration block holds, and more files than
+    // one content read finds; the attachment of owner 65 lost its content.
+    constexpr int kDonos = 2 * static_cast<int>(TFileImport::kPastasPorBloco) + 5;
+    const std::string numeros = "with recursive n as (select 1 as i from rdb$database union all "
+                                "select i + 1 from n where i < " + std::to_string(kDonos) + ") ";
+    desktop_->Exec({"insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) " + numeros +
+                    "select i, i, 'Folha ' || i, '.jpg' from n"});
+    fotos_->Exec({"insert into anexos (id_anexo, anexo) " + numeros +
+                  "select i, cast('conteudo ' || i as blob sub_type binary) from n where i <> 65"});
+    fileserver_->Exec({"set generator gen_gr_pastas to 500"});
+    TQuery& pessoas = desktop_factory_->OpenQuery(numeros + "select i as id_pessoa from n order by i");
+    TQuery& anexos = OpenAnexos();
+    const auto link = TUtils::CreateMasterDetail(pessoas, anexos, "id_pessoa", "");
+    TQuery donos(provider_.ConDesktop);  // stands for the owners' batch
+    donos.SetSQL("select :pasta as pasta from rdb$database");
+    donos.SetArraySize(kDonos);
+    TParam pasta = donos.ParamByName("pasta");
+
+    TFileImport arquivos(provider_);
+    for (std::size_t linha = 0; !pessoas.Eof(); pessoas.Next(), ++linha) {
+        const std::string dono = pessoas.FieldByName("id_pessoa").AsString();
+        arquivos.ImportarArquivos(arquivos.PedirPasta(dono, "QOR_PESSOAS", pasta, linha), anexos);
+        // The same attachment twice: both files get its content.
+        if (dono == "7") {
+            anexos.First();
+            arquivos.ImportarArquivo(arquivos.PedirPasta("1007", "QOR_PESSOAS", pasta, linha), anexos);
+        }
+    }
+    EXPECT_TRUE(Rows(provider_.ConFileServer, "select cod_cad from gr_cadastro").empty()) << "nothing registered yet";
+    arquivos.RegistrarPastasPedidas();
+    EXPECT_EQ(pasta.GetValue(0).AsInt64(), 501);
+    EXPECT_EQ(pasta.GetValue(kDonos - 1).AsInt64(), 500 + kDonos + 1) << "owner 7 asked for two folders";
+    ASSERT_TRUE(arquivos.Executar());
+    EXPECT_EQ(arquivos.Gravados(), static_cast<std::uint64_t>(kDonos));
+    EXPECT_EQ(arquivos.SemConteudo(), 1u);
+
+    // Registered one after another as asked, each with the next folder.
+    const test::TextRows pastas = Rows(provider_.ConFileServer,
+                                       "select cad.cod_cad, cad.origem_cad, pas.cod_pas from gr_cadastro cad "
+                                       "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
+    ASSERT_EQ(pastas.size(), static_cast<std::size_t>(kDonos + 1));
+    for (std::size_t r = 0; r < pastas.size(); ++r) {
+        const int dono = r < 7 ? static_cast<int>(r) + 1 : static_cast<int>(r);
+        EXPECT_EQ(pastas[r], (test::TextRows::value_type{std::to_string(r + 1), r == 7 ? "1007" : std::to_string(dono),
+                                                        std::to_string(501 + r)}));
+    }
+    // Each file in its owner's folder, with its own content.
+    EXPECT_EQ(Rows(provider_.ConFileServer,
+                   "select count(*) from gr_arquivos arq join gr_pastas pas on pas.cod_pas = arq.cod_pas_arq "
+                   "join gr_cadastro cad on cad.cod_cad = pas.cod_cad_pas "
+                   "where arq.nome_arq = 'Anexo_' || cast(cad.origem_cad as integer) "
+                   "and cast(arq.conteudo_arq as varchar(30)) = 'conteudo ' || cast(cad.origem_cad as integer)"),
+              (test::TextRows{{std::to_string(kDonos - 1)}}));
+    EXPECT_EQ(Rows(provider_.ConFileServer, "select cod_pas_arq, nome_arq, cast(conteudo_arq as varchar(30)) "
+                                            "from gr_arquivos where nome_arq = 'Anexo_7' order by cod_pas_arq"),
+              (test::TextRows{{"507", "Anexo_7", "conteudo 7"}, {"508", "Anexo_7", "conteudo 7"}}));
+}
+
 TEST_F(FileImport, AFullBatchIsWrittenWhileAnOwnersFilesAreQueued) {
     desktop_->Exec({"insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) "
                     "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 400) "
@@ -221,10 +281,13 @@ TEST_F(FileImport, AServiceNumberingItsFilesSetsTheKeyAndANullContentIsAnEmptyFi
     TQuery& fotos = fotos_factory->OpenQuery("select ft.id_pessoa as id_anexo, ft.id_pessoa, "
                                     "cast('Perfil_P' || ft.id_pessoa as varchar(15)) as observacao, "
                                     "cast(null as varchar(1)) as extensao from fotos ft");
-    TFileImport arquivos(provider_, provider_.ConFotos, "select ft.foto1 as anexo from fotos ft where ft.id_pessoa = :id_anexo",
+    TFileImport arquivos(provider_, provider_.ConFotos, {"fotos ft", "ft.foto1", {{"id_anexo", "ft.id_pessoa"}}, ""},
                          TChaveArquivo::PeloServico);
-    ASSERT_TRUE(arquivos.ImportarArquivo(1, fotos, 777));
+    bool gravado = false;
+    arquivos.ImportarArquivo(1, fotos, 777, [&] { gravado = true; });
+    EXPECT_FALSE(gravado) << "read when its batch is written";
     ASSERT_TRUE(arquivos.Executar());
+    EXPECT_TRUE(gravado);
     EXPECT_EQ(Rows(provider_.ConFileServer,
                    "select cod_arq, nome_arq, descricao_arq, tamanho_arq, hash_arq, octet_length(conteudo_arq) "
                    "from gr_arquivos"),
