@@ -233,6 +233,7 @@ TStartResult TConversionDriver::Start() {
 }
 
 std::vector<std::string> TConversionDriver::ConexoesPerdidas() const {
+    std::lock_guard lock(FCancelLock);
     std::vector<std::string> perdidas;
     for (const db::Connection* connection : {&FProvider.ConDesktop, &FProvider.ConFotos, &FProvider.ConWeb,
                                              &FProvider.ConFileServer, &FProvider.ConPapyrant})
@@ -241,6 +242,7 @@ std::vector<std::string> TConversionDriver::ConexoesPerdidas() const {
 }
 
 std::optional<std::string> TConversionDriver::DesfazerServico() {
+    std::lock_guard lock(FCancelLock);
     try {
         if (FProvider.ConWeb.InTransaction()) FProvider.ConWeb.Rollback();
         return std::nullopt;

@@ -135,7 +135,9 @@ private:
     std::mutex FStartLock;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FInterromper{false};
-    std::mutex FCancelLock;        // held while cancelling, committing and taking the interruption
+    // Held while cancelling, and while committing, rolling back, probing the
+    // connections or taking the interruption, none of which a cancel may cut.
+    mutable std::mutex FCancelLock;
     bool FInterrupcaoAtendida = false;
     std::thread FWorker;
     TRunReport FReport;
