@@ -151,14 +151,19 @@ void IdentidadesAcimaDasChaves(db::Connection& AConnection, const std::string& A
     for (const auto& row : identidades.rows)
         sequencias.push_back({Aparado(row[0].AsString()), Aparado(row[1].AsString()), Aparado(row[2].AsString())});
     for (const auto& [tabela, coluna, gerador] : sequencias) {
-        const auto rs = db::Select(AConnection,
-                                   db::ParseNamedParams("select gen_id(\"" + gerador + "\", 0), (select max(\"" +
-                                                        coluna + "\") from \"" + tabela + "\") from rdb$database"),
-                                   {});
-        const auto& valores = rs.rows.at(0);
-        if (valores[1].IsNull() || valores[0].AsInt64() >= valores[1].AsInt64()) continue;
-        AAbaixo.push_back(ABase + " " + Minusculas(tabela) + "." + Minusculas(coluna) + " (próximo " + std::to_string(valores[0].AsInt64() + 1) +
-                          ", maior chave " + std::to_string(valores[1].AsInt64()) + ")");
+        const std::int64_t atual =
+            Contar(AConnection, "select gen_id(\"" + gerador + "\", 0) from rdb$database");
+        // Only keys past the sequence are read: the key's index finds none
+        // at once, where a max() would read the whole table.
+        const auto maior = db::Select(AConnection,
+                                      db::ParseNamedParams("select max(\"" + coluna + "\") from \"" + tabela +
+                                                           "\" where \"" + coluna + "\" > " + std::to_string(atual)),
+                                      {})
+                               .rows.at(0)
+                               .at(0);
+        if (maior.IsNull()) continue;
+        AAbaixo.push_back(ABase + " " + Minusculas(tabela) + "." + Minusculas(coluna) + " (próximo " +
+                          std::to_string(atual + 1) + ", maior chave " + std::to_string(maior.AsInt64()) + ")");
     }
 }
 

@@ -144,8 +144,10 @@ std::int64_t ProfissionaisComUsuario(TContextoConciliacao& AContexto) {
 const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
     static const std::vector<TEntidadeSpec> entidades = {
         {"Bairros", "select count(*) from bairro", "select count(*) from qor_bairro",
+         // The service writes one neighbourhood per distinct description,
+         // a missing description included.
          {{"bairros com a mesma descrição de outro (unificados)", -1, D,
-           "select count(*) - count(distinct descricao) from bairro"}}},
+           "select count(*) - (select count(*) from (select distinct descricao from bairro)) from bairro"}}},
         {"Logradouros", "select count(*) from logradouro", "select count(*) from qor_logradouro",
          {{"logradouros sem tipo de logradouro", -1, D,
            "select count(*) from logradouro l where not exists (select 1 from tipo_logradouro t where "

@@ -24,12 +24,17 @@ struct EntidadeEsperada {
 };
 
 // A few desktop records, each left out (or merged) by a rule of the
-// attachments, follow-ups and document-flow services, converted by the
-// program's whole run: the reconciliation names each rule with its count,
-// and nothing is left unexplained.
-TEST(Reconciliation, EachRuleOfAttachmentsFollowUpsAndFlowExplainsItsRecords) {
+// neighbourhoods, attachments, follow-ups and document-flow services,
+// converted by the program's whole run: the reconciliation names each rule
+// with its count, and nothing is left unexplained.
+TEST(Reconciliation, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
     test::FiveDatabases dbs("reconciliation");
     dbs.desktop->Exec({
+        // Neighbourhoods named alike are one, those without a name too.
+        "insert into bairro (id_bairro, descricao) values (1, 'CENTRO')",
+        "insert into bairro (id_bairro, descricao) values (2, 'CENTRO')",
+        "insert into bairro (id_bairro, descricao) values (3, null)",
+        "insert into bairro (id_bairro, descricao) values (4, null)",
         "insert into unidade (id_unidade, nome, tipo) values (1, 'CREAS CENTRO', 'CREAS')",
         "insert into unidade (id_unidade, nome, tipo) values (2, 'CRAS NORTE', 'CRAS')",
         "insert into familia (id_familia, dt_cadastro) values (1, '2020-01-01')",
@@ -94,6 +99,7 @@ TEST(Reconciliation, EachRuleOfAttachmentsFollowUpsAndFlowExplainsItsRecords) {
 
     const std::string semConteudo = "anexos sem conteúdo no banco de fotos (não importados)";
     const EntidadeEsperada esperadas[] = {
+        {"Bairros", 4, 2, {{"bairros com a mesma descrição de outro (unificados)", 2}}},
         {"Anexos de pessoas", 3, 1, {{"anexos de pessoa que não existe no desktop", 1}, {semConteudo, 1}}},
         {"Anexos de famílias",
          3,
