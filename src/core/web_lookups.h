@@ -5,6 +5,8 @@
 // TUtils::CreateMasterDetail on the key named here; no service keeps a copy
 // of these statements.
 
+#include <string>
+
 #include "core/dataset_factory.h"
 
 namespace qor {
@@ -46,6 +48,13 @@ public:
     static TQuery& AbrirPessoas(IDataSetFactory& AWeb) { return AWeb.OpenQuery(kPessoa); }
     static TQuery& AbrirUnidades(IDataSetFactory& AWeb) { return AWeb.OpenQuery(kUnidade); }
     static TQuery& AbrirProfissionais(IDataSetFactory& AWeb) { return AWeb.OpenQuery(kProfissional); }
+
+    // The person lookup cut to the rows made from desktop professionals, the
+    // only rows a professional key (kChaveProfissional) can match: a few
+    // hundred instead of every person of the city, in the same order.
+    static TQuery& AbrirPessoasDeProfissionais(IDataSetFactory& AWeb) {
+        return AWeb.OpenQuery(std::string(kPessoa) + " where pes.dskp_prf is not null");
+    }
 };
 
 }  // namespace qor

@@ -59,7 +59,7 @@ std::string TProfissional::Converter() {
     TQuery& profissionais = desktop->OpenQuery(kProfissionais);
     TQuery& vinculos = desktop->OpenQuery(kProfissionalUnidades);
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
-    TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
+    TQuery& pessoas = TConsultasWeb::AbrirPessoasDeProfissionais(*web);
 
     auto profissional_insert = web->NewBatchQuery("");
     GerarInsert(*profissional_insert, "qor_profissional", false);
