@@ -11,10 +11,18 @@
 namespace qor {
 namespace {
 
-std::int64_t HighestKey(db::Connection& AConnection, const std::string& ATabela, const std::string& AColuna) {
+// The larger of AMinimo and the table's highest key. Only keys from AMinimo
+// up can be larger, so only they are read: through the key's index that is a
+// few rows, where the highest key of the whole table would be a read of every
+// row (the server's indexes run upward only).
+std::int64_t Alvo(db::Connection& AConnection, const std::string& ATabela, const std::string& AColuna,
+                  std::int64_t AMinimo) {
     TQuery query(AConnection);
-    query.Open(fmt::format("select cast(coalesce(max({}), 0) as bigint) as maior from {}", AColuna, ATabela));
-    return query.FieldByName("maior").AsLargeInt();
+    query.SetSQL(fmt::format("select cast(max({0}) as bigint) as maior from {1} where {0} >= :minimo", AColuna, ATabela));
+    query.ParamByName("minimo").SetAsInteger(AMinimo);
+    query.Open();
+    const TField maior = query.FieldByName("maior");
+    return maior.IsNull() ? AMinimo : std::max(maior.AsLargeInt(), AMinimo);
 }
 
 void Restart(db::Connection& AConnection, const std::string& ATabela, const std::string& AColuna,
@@ -26,7 +34,7 @@ void Restart(db::Connection& AConnection, const std::string& ATabela, const std:
 
 std::int64_t TIdentidade::ReiniciarAposMaior(db::Connection& AConnection, const std::string& ATabela,
                                              const std::string& AColuna, std::int64_t AMinimo) {
-    const std::int64_t alvo = std::max(HighestKey(AConnection, ATabela, AColuna), AMinimo);
+    const std::int64_t alvo = Alvo(AConnection, ATabela, AColuna, AMinimo);
     auto gerador = TGenIdFactory::GetInstance(&AConnection)->FindByColumn(ATabela, AColuna);
 
     Restart(AConnection, ATabela, AColuna, alvo);

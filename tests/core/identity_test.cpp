@@ -42,6 +42,8 @@ TEST_F(Identities, RestartLeavesTheNextValueOnePastTheHighestKeyAndNeverBelowThe
         {"a gap", {1, 2, 9}, 3, 10},
         {"an empty table", {}, 0, 1},
         {"a count above the highest key", {1, 2}, 5, 6},
+        {"keys on both sides of the count", {1, 8, 3}, 5, 9},
+        {"keys below zero", {-3, -1}, 0, 1},
     };
     for (const Case& c : cases) {
         conn_->ExecSQL("delete from qor_item");
