@@ -88,7 +88,8 @@ std::string BlockText(const ParsedStatement& s, const std::vector<ParamType>& ty
 
 std::size_t RowsPerBlock(const std::vector<ParamType>& types) {
     std::size_t row_bytes = 0;
-    for (const auto& t : types) row_bytes += (t.kind == Kind::Text && !t.as_blob ? t.length + 4 : 10);
+    for (const auto& t : types)
+        row_bytes += ((t.kind == Kind::Text || t.kind == Kind::Bytes) && !t.as_blob ? t.length + 4 : 10);
     return std::max<std::size_t>(1, std::min({kMaxRowsPerBlock, kMaxParamsPerBlock / types.size(),
                                                kMaxBlockMessageBytes / std::max<std::size_t>(1, row_bytes)}));
 }

@@ -87,6 +87,37 @@ TEST_F(Types, ConnectionWithoutCharacterSetPassesBytesThrough) {
     EXPECT_EQ(rows.at(0).at(0).AsString(), latin1);
 }
 
+TEST_F(Types, BinaryBatchesLandWholeWhetherTheyTravelInTheMessageOrAsBlobs) {
+    auto c = db_->Connect();
+    const auto bytes = [](std::size_t size, int seed) {
+        std::string s(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(seed)) % 256);
+        return s;
+    };
+    const std::vector<std::vector<std::string>> batches = {
+        {"", bytes(1, 1), bytes(300, 2), bytes(16384, 3)},  // every value short: inside the message
+        {bytes(5, 4), bytes(16385, 5), ""},                 // one long value: every value a blob
+        {bytes(700, 6)},                                    // a single row
+    };
+    const ParsedStatement insert = ParseNamedParams("insert into t (k, bb) values (:k, :bb)");
+    const ParsedStatement select = ParseNamedParams("select bb, octet_length(bb) from t where k = :k");
+    std::int64_t k = 100;
+    for (const auto& batch : batches) {
+        std::vector<Column> columns(2);
+        for (std::size_t r = 0; r < batch.size(); ++r) {
+            columns[0].SetInt(r, k + static_cast<std::int64_t>(r));
+            columns[1].SetBytes(r, std::string(batch[r]));
+        }
+        ASSERT_EQ(ExecuteBatch(*c, insert, columns, batch.size()), batch.size());
+        for (std::size_t r = 0; r < batch.size(); ++r) {
+            const auto row = Select(*c, select, {Value::Int(k + static_cast<std::int64_t>(r))}).rows.at(0);
+            EXPECT_EQ(row[0].RawBytes(), batch[r]) << "key " << k + static_cast<std::int64_t>(r);
+            EXPECT_EQ(row[1].AsInt64(), static_cast<std::int64_t>(batch[r].size())) << "an empty value is not NULL";
+        }
+        k += 10;
+    }
+}
+
 TEST(DateTimeValue, DateAndTimeAddWithCarry) {
     const DateTime d = DateTime::FromDate(2020, 12, 31);
     EXPECT_EQ((d + DateTime::FromTime(10, 30, 0)).ToIso(), "2020-12-31 10:30:00.0000");

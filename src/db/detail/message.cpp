@@ -18,6 +18,11 @@ constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kMaxVarcharBytes = 32765;
 // For a UTF8 varchar declared in characters, each may take four bytes.
 constexpr unsigned kMaxUtf8VarcharChars = kMaxVarcharBytes / 4;
+// Binary values up to this size go inside the message as octets, saving a
+// blob's own round trips to the server; declared at a power of two from
+// kMinOctets up, so that a statement's text changes seldom.
+constexpr std::size_t kMaxInlineOctets = 16384;
+constexpr std::size_t kMinOctets = 256;
 constexpr unsigned kBlobSegment = 32768;
 // 1858-11-17 (Firebird's day zero) counted from 1899-12-30.
 constexpr std::int32_t kFirebirdDayZero = -15018;
@@ -123,7 +128,7 @@ ParamType InferType(const Value* values, std::size_t count) {
             t.length = std::max<unsigned>(t.length, static_cast<unsigned>(size));
         }
     }
-    if (t.kind == Kind::Text && t.length > kMaxUtf8VarcharChars) t.as_blob = true;
+    if ((t.kind == Kind::Text && t.length > kMaxUtf8VarcharChars) || t.kind == Kind::Bytes) t.as_blob = true;
     return t;
 }
 
@@ -140,6 +145,11 @@ ParamType ColumnType(const Column& column, std::size_t first, std::size_t count)
     if (t.kind == Kind::Text) {
         t.length = static_cast<unsigned>(std::max<std::size_t>(1, column.MaxTextBytes()));
         t.as_blob = t.length > kMaxUtf8VarcharChars;
+    } else if (t.kind == Kind::Bytes) {
+        std::size_t longest = 0;
+        for (std::size_t row = first; row < first + count; ++row) longest = std::max(longest, column.Bytes(row).size());
+        t.as_blob = longest > kMaxInlineOctets;
+        t.length = static_cast<unsigned>(std::bit_ceil(std::max(longest, kMinOctets)));
     }
     return t;
 }
@@ -154,7 +164,9 @@ std::string Declaration(const ParamType& type, bool utf8) {
         case Kind::Text:
             if (type.as_blob) return fmt::format("blob sub_type text character set {}", charset);
             return fmt::format("varchar({}) character set {}", type.length, charset);
-        case Kind::Bytes: return "blob sub_type binary";
+        case Kind::Bytes:
+            if (type.as_blob) return "blob sub_type binary";
+            return fmt::format("varchar({}) character set octets", type.length);
         case Kind::Date: return "date";
         case Kind::Time: return "time";
         case Kind::Timestamp: return "timestamp";
@@ -199,9 +211,15 @@ InputMessage::InputMessage(Firebird::ThrowStatusWrapper* st, const std::vector<P
                     }
                     break;
                 case Kind::Bytes:
-                    b->setType(st, i, SQL_BLOB + 1);
-                    b->setSubType(st, i, 0);
-                    b->setLength(st, i, sizeof(ISC_QUAD));
+                    if (t.as_blob) {
+                        b->setType(st, i, SQL_BLOB + 1);
+                        b->setSubType(st, i, 0);
+                        b->setLength(st, i, sizeof(ISC_QUAD));
+                    } else {
+                        b->setType(st, i, SQL_VARYING + 1);
+                        b->setLength(st, i, t.length);
+                        b->setCharSet(st, i, kCharsetOctets);
+                    }
                     break;
                 case Kind::Date:
                     b->setType(st, i, SQL_TYPE_DATE + 1);
@@ -279,7 +297,10 @@ void InputMessage::Set(Firebird::ThrowStatusWrapper* st, unsigned i, const Value
             }
             break;
         case Kind::Bytes:
-            WriteBlob(st, att, tra, value.RawBytes(), reinterpret_cast<ISC_QUAD*>(field));
+            if (t.as_blob)
+                WriteBlob(st, att, tra, value.RawBytes(), reinterpret_cast<ISC_QUAD*>(field));
+            else
+                SetVarchar(i, value.RawBytes());
             break;
         case Kind::Date: {
             const ISC_DATE d = ToIscDate(value.AsDateTime());
@@ -337,7 +358,12 @@ void InputMessage::SetCell(Firebird::ThrowStatusWrapper* st, unsigned i, const C
             else
                 SetVarchar(i, column.Bytes(row));
             break;
-        case Kind::Bytes: WriteBlob(st, att, tra, column.Bytes(row), reinterpret_cast<ISC_QUAD*>(field)); break;
+        case Kind::Bytes:
+            if (t.as_blob)
+                WriteBlob(st, att, tra, column.Bytes(row), reinterpret_cast<ISC_QUAD*>(field));
+            else
+                SetVarchar(i, column.Bytes(row));
+            break;
         case Kind::Date: {
             const ISC_DATE d = ToIscDate(date_time);
             std::memcpy(field, &d, sizeof d);

@@ -17,9 +17,11 @@ namespace qor::db::detail {
 // batch so that one prepared statement takes them all.
 struct ParamType {
     Kind kind = Kind::Null;
-    unsigned length = 1;  // bytes, for Text
+    unsigned length = 1;  // bytes, for Text and Bytes sent as octets
     int scale = 0;        // for Decimal
-    bool as_blob = false; // Text too long for a varchar travels as a text blob
+    // Travels as a blob: Text too long for a varchar; Bytes unless every
+    // value is short enough to go inside the message as octets.
+    bool as_blob = false;
 };
 
 // The narrowest type that holds every value given.
