@@ -87,7 +87,8 @@ TInvarianteConciliacao MembrosValidos(db::Connection& AWeb) {
 }
 
 // Reads the contents a page at a time, so that a city's files never sit in
-// memory together.
+// memory together; short contents come inside the row (curto), sparing a
+// blob read each, long ones as a blob (longo).
 TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer) {
     TInvarianteConciliacao inv{"todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu conteúdo", 0,
                                {}};
@@ -97,7 +98,9 @@ TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer) {
     std::int64_t divergentes = 0;
     std::string primeiro;
     const auto pagina = db::ParseNamedParams(
-        "select first 100 arq.cod_arq, arq.tamanho_arq, arq.hash_arq, arq.conteudo_arq from gr_arquivos arq "
+        "select first 100 arq.cod_arq, arq.tamanho_arq, arq.hash_arq, iif(octet_length(arq.conteudo_arq) <= 32000, "
+        "cast(arq.conteudo_arq as varchar(32000) character set octets), null) as curto, "
+        "iif(octet_length(arq.conteudo_arq) > 32000, arq.conteudo_arq, null) as longo from gr_arquivos arq "
         "where arq.cod_arq > :ultimo order by arq.cod_arq");
     std::int64_t ultimo = -1;
     for (;;) {
@@ -105,7 +108,7 @@ TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer) {
         if (rs.rows.empty()) break;
         for (const auto& row : rs.rows) {
             ultimo = row[0].AsInt64();
-            const std::string& conteudo = row[3].RawBytes();
+            const std::string& conteudo = row[3].IsNull() ? row[4].RawBytes() : row[3].RawBytes();
             std::string hash = row[2].AsString();
             std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::toupper(c); });
             if (row[1].AsInt64() == static_cast<std::int64_t>(conteudo.size()) && hash == TUtils::GerarHash(conteudo))

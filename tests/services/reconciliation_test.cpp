@@ -6,6 +6,9 @@
 
 #include "core/conversion_driver.h"
 #include "core/reconciliation.h"
+#include "core/utils.h"
+#include "db/named_params.h"
+#include "db/statement.h"
 #include "driver/five_databases.h"
 #include "support/silent_run_log.h"
 
@@ -138,6 +141,23 @@ TEST(Reconciliation, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
         for (const auto& r : esperada.regras) esperadasRegras.emplace_back(r.texto, r.quantidade);
         EXPECT_EQ(regras, esperadasRegras) << esperada.nome;
     }
+
+    // A long file, read as a blob, is checked like the short ones: a file of
+    // another product's folder that matches its MD5 passes, one that does not
+    // breaks the condition.
+    dbs.fileserver->Exec({"insert into gr_cadastro (origem_cad, tabela_cad, sistema_cad, excluido_cad) values "
+                          "('1', 'OUTRO_PRODUTO', 'OUTRO', 'N')"});
+    const std::string longo(40000, 'x');
+    db::Execute(provider.ConFileServer,
+                db::ParseNamedParams("insert into gr_arquivos (cod_pas_arq, tamanho_arq, hash_arq, conteudo_arq) "
+                                     "select max(cod_pas), :tamanho, :hash, :conteudo from gr_pastas"),
+                {db::Value::Int(40000), db::Value::Text(TUtils::GerarHash(longo)), db::Value::Bytes(longo)});
+    EXPECT_TRUE(Conciliar(provider).Aprovada());
+    provider.ConFileServer.ExecSQL("update gr_arquivos set tamanho_arq = 39999 where tamanho_arq = 40000");
+    EXPECT_EQ(Conciliar(provider).Veredito(),
+              "Veredito: condições violadas: todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu "
+              "conteúdo");
+    provider.ConFileServer.ExecSQL("delete from gr_arquivos where tamanho_arq = 39999");
 
     // A file the web's family no longer reaches is lost, and the report says so.
     provider.ConWeb.ExecSQL("update qor_familia set id_arq_fam = null");
