@@ -23,6 +23,13 @@ protected:
         FileServer("set generator gen_gr_pastas to 500");
     }
 
+    // The provider outlives these databases: let go of them before they are
+    // dropped.
+    void TearDown() override {
+        provider_.ConFotos.Close();
+        provider_.ConFileServer.Close();
+    }
+
     void FileServer(const std::string& sql) { provider_.ConFileServer.ExecSQL(sql); }
     Rows Files(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
 
