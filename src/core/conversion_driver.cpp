@@ -311,6 +311,7 @@ void TConversionDriver::Run() {
         if (preparado) {
             std::vector<std::unique_ptr<TServiceBase>> servicos;
             for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
+            for (const auto& servico : servicos) servico->Antecipar();
             for (const auto& servico : servicos) {
                 if (Interrompida()) {
                     report.interrupcao = "antes do serviço " + servico->GetNome();

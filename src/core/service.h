@@ -54,6 +54,12 @@ public:
     // The web tables and columns the service writes; every service lists its own.
     virtual std::vector<TWebTarget> WebTargets() const { return {}; }
 
+    // Called on the run's thread once the preparation is done, before the
+    // first service runs: starts work the service can do ahead, in the
+    // background, while the services before it run. Never raises: what it
+    // could not start, Converter does. The service's destructor stops it.
+    virtual void Antecipar() {}
+
     // Receives the progress of the service's main loop: rows done of total.
     using TProgresso = std::function<void(std::size_t ADone, std::size_t ATotal)>;
     void SetProgresso(TProgresso AProgresso) { FProgresso = std::move(AProgresso); }

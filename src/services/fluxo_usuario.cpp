@@ -52,7 +52,19 @@ struct TVinculo {
 
 }  // namespace
 
-TFluxoUsuario::TFluxoUsuario(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Fluxo.Usuario") {}
+TFluxoUsuario::TFluxoUsuario(TProviderConnection& AProvider)
+    : TServiceBase(AProvider, "Services.Fluxo.Usuario"), FHashesAntecipados(kSenhaInicial) {}
+
+void TFluxoUsuario::Antecipar() {
+    try {
+        auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
+        TQuery& contagem =
+            desktop->OpenQuery(fmt::format("select count(*) as quantidade from ({})", kProfissionaisComLogin));
+        FHashesAntecipados.Produzir(static_cast<std::size_t>(contagem.FieldByName("quantidade").AsLargeInt()));
+    } catch (...) {
+        // Converter then makes every hash, and meets whatever went wrong here.
+    }
+}
 
 std::string TFluxoUsuario::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
@@ -112,8 +124,14 @@ std::string TFluxoUsuario::Converter() {
         novos.push_back({std::move(login), nome.AsString(), id_pes_flx.AsLargeInt()});
     }
 
-    const std::vector<std::string> hashes = crypto::GerarHashes(
-        kSenhaInicial, novos.size(), FThreads, [&](std::size_t AFeitos) { ReportarProgresso(AFeitos, novos.size()); });
+    // Those made ahead first, each used once; the pool makes the rest.
+    std::vector<std::string> hashes = FHashesAntecipados.Retirar(novos.size());
+    const std::size_t antecipados = hashes.size();
+    for (std::string& hash : crypto::GerarHashes(kSenhaInicial, novos.size() - antecipados, FThreads,
+                                                 [&](std::size_t AFeitos) {
+                                                     ReportarProgresso(antecipados + AFeitos, novos.size());
+                                                 }))
+        hashes.push_back(std::move(hash));
     // One reservation for every new user, counted up in row order.
     const TBlocoIds ids(FProvider.ConPapyrant, "aut_usuario", "id_usr", static_cast<std::int64_t>(novos.size()));
     const auto id_novo = [&](std::size_t AIndice) { return ids.Menor() + static_cast<std::int64_t>(AIndice); };

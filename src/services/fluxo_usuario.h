@@ -1,5 +1,6 @@
 #pragma once
 #include "core/service.h"
+#include "crypto/hash_reserve.h"
 
 namespace qor {
 
@@ -13,14 +14,21 @@ class TFluxoUsuario final : public TServiceBase {
 public:
     explicit TFluxoUsuario(TProviderConnection& AProvider);
 
+    // Starts hashing the initial password for as many new users as there
+    // are desktop professionals with a login, the most the run can create.
+    void Antecipar() override;
     std::string Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
+
+    // The initial password's hashes made ahead, which Converter uses first.
+    crypto::TReservaDeHashes& HashesAntecipados() { return FHashesAntecipados; }
 
     // Threads that hash the new users' passwords; 0 (the default) is one per core.
     void SetThreads(unsigned AThreads) { FThreads = AThreads; }
 
 private:
     unsigned FThreads = 0;
+    crypto::TReservaDeHashes FHashesAntecipados;
 };
 
 }  // namespace qor

@@ -112,7 +112,8 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
     EXPECT_EQ(TUtils::GerarLoginUsuario(blanks[0]), taken);
     const auto hashes = Column(flow, "select senha_usr from aut_usuario where id_usr > " + std::to_string(flow_users));
     EXPECT_EQ(hashes.size(), new_logins.size());
-    EXPECT_TRUE(crypto::TBCrypt::CompareHash("KUW@580", *hashes.begin()));
+    // Made ahead while the earlier services ran, or by the service: each valid.
+    for (const std::string& hash : hashes) EXPECT_TRUE(crypto::TBCrypt::CompareHash("KUW@580", hash));
 
     // The report and the log name the new users and what they must do.
     const auto& detalhes = json["servicos"][12]["detalhes"];

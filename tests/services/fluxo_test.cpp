@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "crypto/bcrypt.h"
+#include "crypto/hash_pool.h"
 #include "people_fixture.h"
 #include "services/fluxo_pessoa.h"
 #include "services/fluxo_usuario.h"
@@ -183,6 +186,52 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
                                         "[Fluxo] Usuarios: login maria.silva2 - MARIA DA SILVA",
                                         "[Fluxo] Usuarios: login maria.silva3 - MARIA SILVA  ",
                                         "[Fluxo] Usuarios: login ANTONIO - ANTONIO"}));
+}
+
+TEST_F(Flow, UsersTakeThePasswordHashesMadeAheadFirst) {
+    for (const auto& [id, nome] : {std::pair{10, "Maria Silva"}, std::pair{11, "Joao Souza"}}) {
+        const std::string prf = std::to_string(id), pes = std::to_string(id - 8);
+        Desktop({"insert into profissionais (id_profissional, nome) values (" + prf + ", '" + nome + "')",
+                 "insert into usuarios (id_usuario, id_profissional, usuario) values (" + prf + ", " + prf + ", 'u')"});
+        WebExec({"insert into qor_pessoa (id_pes, tipo_pes, nome_pes, documento_pes, id_pes_flx, dskp_prf) values (" +
+                     pes + ", 0, '" + nome + "', '" + prf + "', " + std::to_string(id + 600) + ", " + prf + ")",
+                 "insert into qor_profissional (id_prf, id_pes_prf) values (" + pes + ", " + pes + ")"});
+    }
+    const std::string ahead = crypto::GerarHashes("KUW@580", 1).at(0);
+
+    TFluxoUsuario service(provider_);
+    service.HashesAntecipados().Guardar(ahead);
+    provider_.StartServiceTransaction();
+    EXPECT_EQ(service.Converter(), "[Fluxo] Usuarios: 2 - Registro(s) Inserido(s)!");
+    provider_.ConWeb.Commit();
+
+    // The one made ahead, and one the service made: both fresh and valid.
+    const Rows hashes = FlowRows("select senha_usr from aut_usuario order by id_usr");
+    ASSERT_EQ(hashes.size(), 2u);
+    EXPECT_EQ(hashes[0][0], ahead);
+    EXPECT_NE(hashes[1][0], ahead);
+    EXPECT_EQ(hashes[1][0].substr(0, 7), "$2b$12$");
+    EXPECT_TRUE(crypto::TBCrypt::CompareHash("KUW@580", hashes[1][0]));
+    EXPECT_EQ(service.HashesAntecipados().Prontos(), 0u) << "used once";
+}
+
+TEST_F(Flow, UsersServiceDestroyedWhileHashingAheadLetsGoPromptly) {
+    // A thousand professionals with a login: minutes of hashing ahead.
+    Desktop({"execute block as declare n integer = 1; begin while (n <= 1000) do begin "
+             "insert into profissionais (id_profissional, nome) values (:n, 'P' || :n); "
+             "insert into usuarios (id_usuario, id_profissional, usuario) values (:n, :n, 'u' || :n); "
+             "n = n + 1; end end"});
+    auto service = std::make_unique<TFluxoUsuario>(provider_);
+    service->Antecipar();
+    const auto under_way = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (service->HashesAntecipados().Prontos() == 0 && std::chrono::steady_clock::now() < under_way)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(service->HashesAntecipados().Prontos(), 0u);
+
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();
+    // The hash under way, a fraction of a second; generous for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace
