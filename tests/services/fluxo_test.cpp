@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <set>
 #include <thread>
@@ -27,6 +29,9 @@ protected:
         FlowExec({"alter table doc_pessoa alter column id_pes restart with 600",
                   "alter table aut_usuario alter column id_usr restart with 900"});
     }
+    // The provider outlives the document-flow database: let go of it before
+    // it is dropped.
+    void TearDown() override { provider_.ConPapyrant.Close(); }
     void FlowExec(std::initializer_list<std::string> statements) {
         for (const auto& sql : statements) provider_.ConPapyrant.ExecSQL(sql);
     }
@@ -145,7 +150,7 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
                 Desktop({"insert into usuarios (id_usuario, id_profissional, usuario) values (" + prf +
                          std::to_string(n) + ", " + prf + ", 'u" + prf + std::to_string(n) + "')"});
         WebExec({"insert into qor_pessoa (id_pes, tipo_pes, nome_pes, documento_pes, id_pes_flx, dskp_prf) values (" +
-                     pes + ", 0, '" + p.nome + "', " + (p.documento ? "'" + std::string(p.documento) + "'" : "null") +
+                     pes + ", 0, '" + p.nome + "', " + (p.documento ? fmt::format("'{}'", p.documento) : "null") +
                      ", " + std::to_string(p.id + 600) + ", " + prf + ")",
                  "insert into qor_profissional (id_prf, id_pes_prf) values (" + pes + ", " + pes + ")"});
     }
