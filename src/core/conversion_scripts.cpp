@@ -232,21 +232,22 @@ constexpr const char* kDemandaSemeadaSQL = R"(select first 1 id_dmd from qor_dem
 where descricao_dmd = :descricao_dmd and assunto_dmd = :assunto_dmd and ativo_dmd = :ativo_dmd
 order by id_dmd)";
 
+// Opens ASql, found or inserting, on the seeded demand's three values.
+void OpenOnSeededDemand(TQuery& AQuery, const char* ASql) {
+    AQuery.SetSQL(ASql);
+    AQuery.ParamByName("descricao_dmd").SetAsString("Encaminhamento");
+    AQuery.ParamByName("assunto_dmd").SetAsInteger(1);
+    AQuery.ParamByName("ativo_dmd").SetAsString("S");
+    AQuery.Open();
+}
+
 std::int64_t SeedDemand(db::Connection& AWeb) {
     TQuery seeded(AWeb);
-    seeded.SetSQL(kDemandaSemeadaSQL);
-    seeded.ParamByName("descricao_dmd").SetAsString("Encaminhamento");
-    seeded.ParamByName("assunto_dmd").SetAsInteger(1);
-    seeded.ParamByName("ativo_dmd").SetAsString("S");
-    seeded.Open();
+    OpenOnSeededDemand(seeded, kDemandaSemeadaSQL);
     if (!seeded.IsEmpty()) return seeded.FieldByName("id_dmd").AsLargeInt();
 
     TQuery query(AWeb);
-    query.SetSQL(kDemandaSQL);
-    query.ParamByName("descricao_dmd").SetAsString("Encaminhamento");
-    query.ParamByName("assunto_dmd").SetAsInteger(1);
-    query.ParamByName("ativo_dmd").SetAsString("S");
-    query.Open();
+    OpenOnSeededDemand(query, kDemandaSQL);
     return query.FieldByName("id_dmd").AsLargeInt();
 }
 
