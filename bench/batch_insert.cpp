@@ -25,8 +25,8 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
 #include "db/connection.h"
 #include "support/raw_insert.h"
 

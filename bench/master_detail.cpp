@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "db/server_env.h"
-#include "core/query.h"
-#include "core/utils.h"
+#include "data/master_detail.h"
+#include "data/query.h"
 #include "db/connection.h"
+#include "db/server_env.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ double ThreadSeconds() {
 // Best of five walks over the whole master.
 double NsPerMove(TQuery& master, TQuery& detail, const std::string& key, int details) {
     constexpr int kWalks = 5;
-    auto link = qor::TUtils::CreateMasterDetail(master, detail, key, key);
+    auto link = qor::CreateMasterDetail(master, detail, key, key);
     double best = 1e300;
     long long shown = 0;
     for (int walk = 0; walk < kWalks; ++walk) {
@@ -85,7 +85,7 @@ Figures Measure(Connection& conn, int masters, int details) {
     std::printf("  filled and read in %.1f s\n", Seconds(fill_start));
 
     const auto index_start = Clock::now();
-    { auto link = qor::TUtils::CreateMasterDetail(master, detail, "id_esp", "id_esp"); }
+    { auto link = qor::CreateMasterDetail(master, detail, "id_esp", "id_esp"); }
     std::printf("  link made (detail indexed) in %.0f ms\n", Seconds(index_start) * 1000);
 
     Figures f{NsPerMove(master, detail, "id_ord", details), NsPerMove(master, detail, "id_esp", details)};

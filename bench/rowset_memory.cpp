@@ -19,8 +19,8 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
 #include "db/connection.h"
 #include "db/error.h"
 #include "db/server_env.h"

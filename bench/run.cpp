@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion_driver.h"
-#include "core/provider_connection.h"
-#include "core/reconciliation.h"
+#include "data/provider_connection.h"
 #include "db/detail/text.h"
 #include "db/statement.h"
+#include "reconciliation/reconciliation.h"
+#include "run/conversion_driver.h"
 #include "services/service_list.h"
 #include "support/raw_insert.h"
 

@@ -22,7 +22,7 @@
 #include <future>
 #include <iostream>
 
-#include "core/schema_builder.h"
+#include "data/schema_builder.h"
 #include "db/error.h"
 #include "db/server_env.h"
 #include "db/statement.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "context.h"
-#include "core/utils.h"
 #include "db/named_params.h"
 #include "db/statement.h"
 #include "db/value.h"
+#include "text/login_usuario.h"
 #include "text/string_utils.h"
 
 namespace qor::sample {
@@ -74,7 +74,7 @@ void GenerateDocumentFlow(db::Connection& desktop, db::Connection& papyrant) {
         for (std::size_t i = 0; i < professionals.rows.size(); ++i) {
             const auto& row = professionals.rows[i];
             const std::string document = TStringUtils::ExtractNumber(row[3].AsString());
-            const std::string login = TUtils::GerarLoginUsuario(row[1].AsString());
+            const std::string login = GerarLoginUsuario(row[1].AsString());
             // The odd names are left to the conversion to make logins of.
             const auto id = row[4].AsInteger();
             if (id == kTrailingBlanksName) {

@@ -5,11 +5,11 @@
 
 #include "app/config.h"
 #include "app/exit_codes.h"
-#include "core/blank_check.h"
-#include "core/carriers.h"
-#include "core/run_record.h"
-#include "core/web_catalog.h"
-#include "core/web_targets.h"
+#include "data/web_catalog.h"
+#include "run/blank_check.h"
+#include "run/carriers.h"
+#include "run/run_record.h"
+#include "run/web_targets.h"
 #include "services/service_list.h"
 
 namespace qor::app {

@@ -6,7 +6,7 @@
 
 #include <toml++/toml.h>
 
-#include "core/connection_failure.h"
+#include "run/connection_failure.h"
 
 namespace qor::app {
 namespace {

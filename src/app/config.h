@@ -19,7 +19,7 @@
 #include <string>
 #include <variant>
 
-#include "core/provider_connection.h"
+#include "data/provider_connection.h"
 
 namespace qor::app {
 

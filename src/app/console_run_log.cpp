@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/conversion_driver.h"
+#include "run/conversion_driver.h"
 
 namespace qor::app {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/run_log.h"
+#include "run/run_log.h"
 
 namespace qor::app {
 

@@ -2,7 +2,7 @@
 
 #include "app/config.h"
 #include "app/exit_codes.h"
-#include "core/reconciliation.h"
+#include "reconciliation/reconciliation.h"
 
 namespace qor::app {
 

@@ -4,9 +4,9 @@
 
 #include "app/config.h"
 #include "app/exit_codes.h"
-#include "core/blank_check.h"
-#include "core/run_record.h"
-#include "core/web_targets.h"
+#include "run/blank_check.h"
+#include "run/run_record.h"
+#include "run/web_targets.h"
 #include "services/service_list.h"
 
 namespace qor::app {

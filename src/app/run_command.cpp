@@ -6,7 +6,8 @@
 #include "app/console_run_log.h"
 #include "app/exit_codes.h"
 #include "app/interrupt_watch.h"
-#include "core/conversion_driver.h"
+#include "run/conversion_driver.h"
+#include "services/service_list.h"
 
 namespace qor::app {
 
@@ -24,7 +25,7 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
     TRunReport report;
     {
         ConsoleRunLog log(AOut, ::isatty(STDOUT_FILENO) == 1);
-        TConversionDriver driver(provider, log);
+        TConversionDriver driver(provider, log, ServiceList(), std::filesystem::current_path(), TConciliar::Sim);
         try {
             if (driver.Start() != TStartResult::Started) return kExitRefused;
         } catch (const std::exception& e) {

@@ -23,13 +23,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/connection_failure.h"
-#include "core/conversion_driver.h"
 #include "gui/gui_thread.h"
 #include "gui/markup.h"
 #include "gui/messages.h"
 #include "gui/program_version.h"
 #include "gui/view_principal_texts.h"
+#include "run/connection_failure.h"
+#include "run/conversion_driver.h"
+#include "services/service_list.h"
 
 namespace qor::gui {
 namespace {
@@ -150,7 +151,8 @@ TViewPrincipal::TViewPrincipal(QWidget* parent)
 
     pgcPrincipal->setCurrentIndex(tbsDesktop);
     btnVoltar->hide();
-    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this);
+    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this, ServiceList(), std::filesystem::current_path(),
+                                                  TConciliar::Sim);
     FRelogio = new QTimer(this);
     FRelogio->setInterval(250);
     connect(FRelogio, &QTimer::timeout, this, &TViewPrincipal::ShowStatus);

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/provider_connection.h"
-#include "core/run_log.h"
-#include "core/service.h"
+#include "data/provider_connection.h"
+#include "run/run_log.h"
+#include "services/service.h"
 
 class QComboBox;
 class QFileDialog;

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/atendimento_comum.h"
 #include "services/count_message.h"
 
@@ -81,14 +81,14 @@ std::string TAgendamento::Converter() {
     TQuery& acompanhantes = TConsultasWeb::AbrirProfissionais(*web);
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     TQuery& atendimentos = web->OpenQuery(kAtendimentosIndividuais);
-    auto link_unidades = TUtils::CreateMasterDetail(agendamentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_unidades = CreateMasterDetail(agendamentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_profissionais =
-        TUtils::CreateMasterDetail(agendamentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
+        CreateMasterDetail(agendamentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
     auto link_acompanhantes =
-        TUtils::CreateMasterDetail(agendamentos, acompanhantes, "id_prof_acomp", TConsultasWeb::kChaveProfissional);
-    auto link_pessoas = TUtils::CreateMasterDetail(agendamentos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+        CreateMasterDetail(agendamentos, acompanhantes, "id_prof_acomp", TConsultasWeb::kChaveProfissional);
+    auto link_pessoas = CreateMasterDetail(agendamentos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
     auto link_atendimentos =
-        TUtils::CreateMasterDetail(agendamentos, atendimentos, "id_unidade;id_visita", "sigla_uni;id_cnv");
+        CreateMasterDetail(agendamentos, atendimentos, "id_unidade;id_visita", "sigla_uni;id_cnv");
 
     TParam p_id = agenda_insert->ParamByName("id_agd"), p_cnv = agenda_insert->ParamByName("id_cnv"),
            p_descricao = agenda_insert->ParamByName("descricao_agd"), p_status = agenda_insert->ParamByName("status_agd"),

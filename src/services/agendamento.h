@@ -1,6 +1,6 @@
 #pragma once
-#include "core/service.h"
 #include "db/date_time.h"
+#include "services/service.h"
 
 namespace qor {
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_utils.h"
-#include "core/file_import.h"
-#include "core/generator_factory.h"
-#include "core/id_block.h"
-#include "core/identity.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_utils.h"
+#include "data/file_import.h"
+#include "data/generator_factory.h"
+#include "data/id_block.h"
+#include "data/identity.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/atendimento_comum.h"
 #include "services/count_message.h"
 
@@ -110,15 +110,15 @@ std::string TAtendimentoColetivo::Converter() {
     TQuery& participantes = desktop->OpenQuery(kParticipantes);
     TQuery& adicionais = desktop->OpenQuery(kProfissionaisAdicionais);
     TQuery& fotos = desktop->OpenQuery(kFotos);
-    auto link_participantes = TUtils::CreateMasterDetail(atendimentos, participantes, kChaveAtendimento, "");
-    auto link_unidades = TUtils::CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_participantes = CreateMasterDetail(atendimentos, participantes, kChaveAtendimento, "");
+    auto link_unidades = CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_lideres =
-        TUtils::CreateMasterDetail(atendimentos, lideres, "id_profissional", TConsultasWeb::kChaveProfissional);
-    auto link_adicionais = TUtils::CreateMasterDetail(atendimentos, adicionais, kChaveAtendimento, "");
+        CreateMasterDetail(atendimentos, lideres, "id_profissional", TConsultasWeb::kChaveProfissional);
+    auto link_adicionais = CreateMasterDetail(atendimentos, adicionais, kChaveAtendimento, "");
     auto link_adicionais_web =
-        TUtils::CreateMasterDetail(adicionais, adicionais_web, "id_profissional", TConsultasWeb::kChaveProfissional);
-    auto link_pessoas = TUtils::CreateMasterDetail(participantes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
-    auto link_fotos = TUtils::CreateMasterDetail(atendimentos, fotos, kChaveAtendimento, "");
+        CreateMasterDetail(adicionais, adicionais_web, "id_profissional", TConsultasWeb::kChaveProfissional);
+    auto link_pessoas = CreateMasterDetail(participantes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    auto link_fotos = CreateMasterDetail(atendimentos, fotos, kChaveAtendimento, "");
 
     // Meetings and presences count up from their generators' next values.
     auto geradores = TGenIdFactory::GetInstance(&FProvider.ConWeb);

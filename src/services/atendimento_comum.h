@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/dataset_factory.h"
-#include "core/insert_builder.h"
+#include "data/dataset_factory.h"
+#include "data/insert_builder.h"
 
 namespace qor::atendimento {
 

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_utils.h"
-#include "core/file_import.h"
-#include "core/id_block.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_utils.h"
+#include "data/file_import.h"
+#include "data/id_block.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "db/error.h"
 #include "services/atendimento_comum.h"
 #include "services/count_message.h"
@@ -105,15 +105,15 @@ std::string TAtendimentoIndividual::Converter() {
     TQuery& unidades_destino = TConsultasWeb::AbrirUnidades(*web);
     TQuery& profissionais_destino = TConsultasWeb::AbrirProfissionais(*web);
     TQuery& anexos = desktop->OpenQuery(kAnexos);
-    auto link_unidades = TUtils::CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_unidades = CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_profissionais =
-        TUtils::CreateMasterDetail(atendimentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
-    auto link_pessoas = TUtils::CreateMasterDetail(atendimentos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+        CreateMasterDetail(atendimentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
+    auto link_pessoas = CreateMasterDetail(atendimentos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
     auto link_unidades_destino =
-        TUtils::CreateMasterDetail(atendimentos, unidades_destino, "id_unidade_enc", TConsultasWeb::kChaveUnidade);
-    auto link_profissionais_destino = TUtils::CreateMasterDetail(atendimentos, profissionais_destino,
+        CreateMasterDetail(atendimentos, unidades_destino, "id_unidade_enc", TConsultasWeb::kChaveUnidade);
+    auto link_profissionais_destino = CreateMasterDetail(atendimentos, profissionais_destino,
                                                                  "id_profissional_enc", TConsultasWeb::kChaveProfissional);
-    auto link_anexos = TUtils::CreateMasterDetail(atendimentos, anexos, "id_atendimento;id_unidade", "");
+    auto link_anexos = CreateMasterDetail(atendimentos, anexos, "id_atendimento;id_unidade", "");
 
     // The group attendances took their block from the same generator.
     const std::size_t total = atendimentos.RecordCount();

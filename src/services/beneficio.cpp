@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/id_block.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/id_block.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 #include "text/texto_unicode.h"
@@ -86,12 +86,12 @@ std::string TBeneficio::Converter() {
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
-    const auto link_concessao = TUtils::CreateMasterDetail(beneficios, concessoes, "id_beneficio", "id_beneficio");
+    const auto link_concessao = CreateMasterDetail(beneficios, concessoes, "id_beneficio", "id_beneficio");
     const auto link_unidade =
-        TUtils::CreateMasterDetail(concessoes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
-    const auto link_pessoa = TUtils::CreateMasterDetail(concessoes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+        CreateMasterDetail(concessoes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    const auto link_pessoa = CreateMasterDetail(concessoes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
     const auto link_profissional =
-        TUtils::CreateMasterDetail(concessoes, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
+        CreateMasterDetail(concessoes, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
 
     TBlocoIds ids_programa(FProvider.ConWeb, "qor_progra_beneficio", "id_pbn",
                            static_cast<std::int64_t>(beneficios.RecordCount()));

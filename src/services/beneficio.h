@@ -1,5 +1,5 @@
 #pragma once
-#include "core/service.h"
+#include "services/service.h"
 
 namespace qor {
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/insert_builder.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/insert_builder.h"
 #include "services/count_message.h"
 
 namespace qor {

@@ -6,13 +6,13 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/id_block.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/id_block.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "text/texto_unicode.h"
 
@@ -89,10 +89,10 @@ std::string TContrato::Converter() {
     TBlocoIds ids_concessao(FProvider.ConWeb, "qor_contr_concessao", "id_cco",
                             static_cast<std::int64_t>(concessoes.RecordCount()));
 
-    auto link_unidade = TUtils::CreateMasterDetail(contratos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
-    auto link_local = TUtils::CreateMasterDetail(contratos, locais, "id_entidade", "id_cnv");
-    auto link_concessao = TUtils::CreateMasterDetail(contratos, concessoes, "id_contrato", "");
-    auto link_item = TUtils::CreateMasterDetail(concessoes, itens, "id_concessao", "");
+    auto link_unidade = CreateMasterDetail(contratos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_local = CreateMasterDetail(contratos, locais, "id_entidade", "id_cnv");
+    auto link_concessao = CreateMasterDetail(contratos, concessoes, "id_contrato", "");
+    auto link_item = CreateMasterDetail(concessoes, itens, "id_concessao", "");
 
     const TField id_contrato = contratos.FieldByName("id_contrato"), processo = contratos.FieldByName("processo"), dt_inicio = contratos.FieldByName("dt_inicio"),
                  dt_fim = contratos.FieldByName("dt_fim"), quota = contratos.FieldByName("quota"),

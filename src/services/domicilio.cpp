@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -50,8 +50,8 @@ std::string TDomicilio::Converter() {
 
     TQuery& enderecos = web->OpenQuery(kEnderecos);
     TQuery& membros = desktop->OpenQuery(kMembros);
-    auto link_enderecos = TUtils::CreateMasterDetail(domicilios, enderecos, "id_familia", "");
-    auto link_membros = TUtils::CreateMasterDetail(domicilios, membros, "id_familia", "");
+    auto link_enderecos = CreateMasterDetail(domicilios, enderecos, "id_familia", "");
+    auto link_membros = CreateMasterDetail(domicilios, membros, "id_familia", "");
 
     TParam p_familia = insert->ParamByName("inscriimobiliaria_dom"),
            p_cadastro = insert->ParamByName("datacadastro_dom"),

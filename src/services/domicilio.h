@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "core/service.h"
+#include "services/service.h"
 
 namespace qor {
 

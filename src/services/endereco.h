@@ -4,8 +4,8 @@
 // the caller's insert statement, and writes each allocated id back into the
 // caller's row (column id_enr). It never executes the insert.
 
-#include "core/provider_connection.h"
-#include "core/query.h"
+#include "data/provider_connection.h"
+#include "data/query.h"
 
 namespace qor {
 

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/file_import.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/file_import.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 
@@ -110,12 +110,12 @@ std::string TFamilia::Converter() {
     }
 
     const auto links = {
-        TUtils::CreateMasterDetail(familias, pessoas, "id_familia", TConsultasWeb::kChaveFamilia),
-        TUtils::CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade),
-        TUtils::CreateMasterDetail(familias, domicilios, "id_familia", "inscriimobiliaria_dom"),
-        TUtils::CreateMasterDetail(familias, despesas, "id_familia", "id_familia"),
-        TUtils::CreateMasterDetail(familias, profissionais, "id_entrevistador", TConsultasWeb::kChaveProfissional),
-        TUtils::CreateMasterDetail(familias, anexos, "id_familia", "id_familia"),
+        CreateMasterDetail(familias, pessoas, "id_familia", TConsultasWeb::kChaveFamilia),
+        CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade),
+        CreateMasterDetail(familias, domicilios, "id_familia", "inscriimobiliaria_dom"),
+        CreateMasterDetail(familias, despesas, "id_familia", "id_familia"),
+        CreateMasterDetail(familias, profissionais, "id_entrevistador", TConsultasWeb::kChaveProfissional),
+        CreateMasterDetail(familias, anexos, "id_familia", "id_familia"),
     };
 
     const TField f_id = familias.FieldByName("id_familia"), f_atualizacao = familias.FieldByName("dt_atualizacao"),

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/id_block.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/id_block.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -134,9 +134,9 @@ std::string TFluxoPessoa::Converter() {
     TQuery& tipos = fluxo->OpenQuery(kTiposContatoFluxo);
     TQuery& existentes = fluxo->OpenQuery(kPessoasFluxo);
     TQuery& contatos = web->OpenQuery(kContatos);
-    auto link_contatos = TUtils::CreateMasterDetail(pessoas, contatos, "id_pes", "id_pes_pco");
-    auto link_existentes = TUtils::CreateMasterDetail(pessoas, existentes, "nome_pes;dtnasc_pfi", "");
-    auto link_tipos = TUtils::CreateMasterDetail(contatos, tipos, "tipo_tco", "");
+    auto link_contatos = CreateMasterDetail(pessoas, contatos, "id_pes", "id_pes_pco");
+    auto link_existentes = CreateMasterDetail(pessoas, existentes, "nome_pes;dtnasc_pfi", "");
+    auto link_tipos = CreateMasterDetail(contatos, tipos, "tipo_tco", "");
 
     const TField id_pes = pessoas.FieldByName("id_pes"), nascimento = pessoas.FieldByName("dtnasc_pfi");
     const TField id_existente = existentes.FieldByName("id_pes"), id_tco = tipos.FieldByName("id_tco"),

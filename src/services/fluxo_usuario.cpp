@@ -5,12 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/id_block.h"
-#include "core/utils.h"
 #include "crypto/hash_pool.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/id_block.h"
+#include "data/master_detail.h"
 #include "services/count_message.h"
+#include "text/login_usuario.h"
 
 namespace qor {
 namespace {
@@ -79,8 +80,8 @@ std::string TFluxoUsuario::Converter() {
     auto vinculo_update = web->NewBatchQuery(kVinculo);
     TQuery& ocupado = fluxo->NewQuery();
     ocupado.SetSQL(kLoginOcupado);
-    auto link_pessoas = TUtils::CreateMasterDetail(profissionais, pessoas, "id_profissional", "dskp_prf");
-    auto link_usuarios = TUtils::CreateMasterDetail(pessoas, usuarios, "nome_pes;documento_pes", "");
+    auto link_pessoas = CreateMasterDetail(profissionais, pessoas, "id_profissional", "dskp_prf");
+    auto link_usuarios = CreateMasterDetail(pessoas, usuarios, "nome_pes;documento_pes", "");
 
     const TField id_profissional = profissionais.FieldByName("id_profissional");
     const TField id_pes = pessoas.FieldByName("id_pes"), id_pes_flx = pessoas.FieldByName("id_pes_flx"),
@@ -112,7 +113,7 @@ std::string TFluxoUsuario::Converter() {
             vinculos.push_back({id_pes.AsLargeInt(), id_usr.AsLargeInt(), std::move(ajuda)});
             continue;
         }
-        const std::string base = TUtils::GerarLoginUsuario(nome.AsString());
+        const std::string base = GerarLoginUsuario(nome.AsString());
         if (base.empty()) {
             ++sem_login;
             continue;

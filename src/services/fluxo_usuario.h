@@ -1,6 +1,6 @@
 #pragma once
-#include "core/service.h"
 #include "crypto/hash_reserve.h"
+#include "services/service.h"
 
 namespace qor {
 

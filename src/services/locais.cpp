@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
 #include "text/string_utils.h"
@@ -60,8 +60,8 @@ std::string TLocais::Converter() {
     // Persons are converted later in the run, so during a run this link
     // finds no one; the persons service links the responsible persons then.
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
-    auto link_endereco = TUtils::CreateMasterDetail(entidades, enderecos, "id_entidade", "");
-    auto link_pessoa = TUtils::CreateMasterDetail(entidades, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    auto link_endereco = CreateMasterDetail(entidades, enderecos, "id_entidade", "");
+    auto link_pessoa = CreateMasterDetail(entidades, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
 
     const TField id_entidade = entidades.FieldByName("id_entidade"), nome = entidades.FieldByName("nome"),
                  fone = entidades.FieldByName("fone"), id_enr = enderecos.FieldByName("id_enr"),

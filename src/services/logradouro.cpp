@@ -1,10 +1,10 @@
 #include "services/logradouro.h"
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -47,7 +47,7 @@ std::string TLogradouro::Converter() {
     }
     const std::size_t type_count = types.RecordCount();
 
-    auto link = TUtils::CreateMasterDetail(streets, types, "de_tipo_logradouro", "");
+    auto link = CreateMasterDetail(streets, types, "de_tipo_logradouro", "");
     const TField street_name = streets.FieldByName("de_logradouro"), type_id = types.FieldByName("id_tlo");
     TParam p_type = street_insert->ParamByName("id_tlo_log"), p_name = street_insert->ParamByName("descricao_log");
     std::size_t done = 0;

@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/file_import.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/file_import.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
 #include "services/pessoa_detalhes.h"
@@ -235,9 +235,9 @@ std::string TPessoa::Converter() {
     std::unordered_set<std::int64_t> municipios;
     for (TQuery& mun = web->OpenQuery(kMunicipios); !mun.Eof(); mun.Next())
         municipios.insert(mun.FieldByName("id_mun").AsLargeInt());
-    auto link_enderecos = TUtils::CreateMasterDetail(pessoas, enderecos, "id_familia;id_profissional", "");
-    auto link_cartorios = TUtils::CreateMasterDetail(pessoas, cartorios, "nome_cartorio", "cartorio_car");
-    auto link_anexos = TUtils::CreateMasterDetail(pessoas, anexos, "id_pessoa", "");
+    auto link_enderecos = CreateMasterDetail(pessoas, enderecos, "id_familia;id_profissional", "");
+    auto link_cartorios = CreateMasterDetail(pessoas, cartorios, "nome_cartorio", "cartorio_car");
+    auto link_anexos = CreateMasterDetail(pessoas, anexos, "id_pessoa", "");
 
     TEscritorPessoa pessoa(*pessoa_insert, pessoas);
     TEscritorFisica fisica(*fisica_insert, pessoas, municipios);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/dataset_utils.h"
+#include "data/dataset_utils.h"
 #include "text/string_utils.h"
 
 namespace qor {

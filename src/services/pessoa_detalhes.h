@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/query.h"
+#include "data/query.h"
 #include "text/codigo_fonetico_core.h"
 
 namespace qor {

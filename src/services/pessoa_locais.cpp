@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
 #include "db/error.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "core/provider_connection.h"
+#include "data/provider_connection.h"
 
 namespace qor {
 

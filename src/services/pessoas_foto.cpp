@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/file_import.h"
-#include "core/generator_factory.h"
-#include "core/id_block.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/file_import.h"
+#include "data/generator_factory.h"
+#include "data/id_block.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -61,10 +61,10 @@ std::string TPessoasFoto::Converter() {
     auto pasta_update = web->NewBatchQuery(kPastaPessoa);
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     TQuery& pastas = file_server->OpenQuery(kPastas);
-    auto link_pessoas = TUtils::CreateMasterDetail(fotos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    auto link_pessoas = CreateMasterDetail(fotos, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
     // The person keeps its folder's own key (cod_pas), whatever the key of
     // the folder's registration.
-    auto link_pastas = TUtils::CreateMasterDetail(pessoas, pastas, "id_arq_pes", "cod_pas");
+    auto link_pastas = CreateMasterDetail(pessoas, pastas, "id_arq_pes", "cod_pas");
     TParam p_foto = foto_update->ParamByName("id_arqfoto_pes"), p_foto_pessoa = foto_update->ParamByName("id_pes"),
            p_pasta = pasta_update->ParamByName("id_arq_pes"), p_pasta_pessoa = pasta_update->ParamByName("id_pes");
     const TField id_pessoa = fotos.FieldByName("id_pessoa"), sem_foto = fotos.FieldByName("sem_foto"),

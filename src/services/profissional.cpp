@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 
@@ -66,10 +66,10 @@ std::string TProfissional::Converter() {
     auto unidade_insert = web->NewBatchQuery("");
     GerarInsert(*unidade_insert, "qor_profissional_unidade", true);
 
-    auto link_vinculos = TUtils::CreateMasterDetail(profissionais, vinculos, "id_profissional", "");
-    auto link_unidades = TUtils::CreateMasterDetail(vinculos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    auto link_vinculos = CreateMasterDetail(profissionais, vinculos, "id_profissional", "");
+    auto link_unidades = CreateMasterDetail(vinculos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_pessoas =
-        TUtils::CreateMasterDetail(profissionais, pessoas, "id_profissional", TConsultasWeb::kChaveProfissional);
+        CreateMasterDetail(profissionais, pessoas, "id_profissional", TConsultasWeb::kChaveProfissional);
 
     TParam p_id = profissional_insert->ParamByName("id_prf"), p_pessoa = profissional_insert->ParamByName("id_pes_prf"),
            p_cargo = profissional_insert->ParamByName("cargo_prf"),

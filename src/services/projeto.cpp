@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/id_block.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/id_block.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 #include "text/texto_unicode.h"
@@ -99,12 +99,12 @@ std::string TProjeto::Converter() {
     TBlocoIds ids_participacao(FProvider.ConWeb, "qor_prograbene_pessoa", "id_pbp",
                                static_cast<std::int64_t>(participantes.RecordCount()));
 
-    const auto link_participante = TUtils::CreateMasterDetail(projetos, participantes, "id_projeto", "id_projeto");
+    const auto link_participante = CreateMasterDetail(projetos, participantes, "id_projeto", "id_projeto");
     const auto link_pessoa =
-        TUtils::CreateMasterDetail(participantes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
-    const auto link_programa = TUtils::CreateMasterDetail(projetos, programas, "id_beneficio", "id_dskp");
+        CreateMasterDetail(participantes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    const auto link_programa = CreateMasterDetail(projetos, programas, "id_beneficio", "id_dskp");
     const auto link_unidade =
-        TUtils::CreateMasterDetail(participantes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+        CreateMasterDetail(participantes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
 
     TBlocoIds ids_programa(FProvider.ConWeb, "qor_progra_beneficio", "id_pbn",
                            static_cast<std::int64_t>(projetos.RecordCount()));

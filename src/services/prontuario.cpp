@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -163,8 +163,8 @@ std::string TProntuario::Converter() {
     GerarInsert(*fisico_insert, "qor_prontuario_fisico", true);
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& familias = web->OpenQuery(kFamiliasWeb);
-    const auto link_unidade = TUtils::CreateMasterDetail(fisicos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
-    const auto link_familia = TUtils::CreateMasterDetail(fisicos, familias, "id_familia", "id_dskp");
+    const auto link_unidade = CreateMasterDetail(fisicos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    const auto link_familia = CreateMasterDetail(fisicos, familias, "id_familia", "id_dskp");
 
     const TField f_familia = fisicos.FieldByName("id_familia"), f_unidade = fisicos.FieldByName("id_unidade"),
                  f_numero = fisicos.FieldByName("cd_familia"), f_local = fisicos.FieldByName("pro_fisico"),

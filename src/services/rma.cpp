@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/generator_factory.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
-#include "core/web_lookups.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/generator_factory.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
+#include "data/web_lookups.h"
 #include "services/atendimento_comum.h"
 #include "services/count_message.h"
 #include "services/unidade.h"
@@ -171,8 +171,8 @@ std::string TRMA::Converter() {
     std::size_t feitas = 0;
     for (const Fase& fase : fases) {
         TQuery& familias = desktop->OpenQuery(fase.familias);
-        auto link_prontuarios = TUtils::CreateMasterDetail(familias, prontuarios, "id_familia", "id_dskp");
-        auto link_unidades = TUtils::CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+        auto link_prontuarios = CreateMasterDetail(familias, prontuarios, "id_familia", "id_dskp");
+        auto link_unidades = CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
         const TField f_familia = familias.FieldByName("id_familia"), f_unidade = familias.FieldByName("id_unidade"),
                      f_inicio = familias.FieldByName("dt_inicio");
         const TField f_id_pro = prontuarios.FieldByName("id_pro"), f_id_pes = prontuarios.FieldByName("id_pes"),

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/service.h"
+#include "services/service.h"
 
 namespace qor {
 

@@ -1,10 +1,10 @@
 #include "services/unidade.h"
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
-#include "core/utils.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
+#include "data/master_detail.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
 #include "text/string_utils.h"
@@ -55,7 +55,7 @@ std::string TUnidade::Converter() {
 
     TQuery& enderecos = desktop->OpenQuery(kEnderecos);
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
-    auto link = TUtils::CreateMasterDetail(unidades, enderecos, "id_unidade", "");
+    auto link = CreateMasterDetail(unidades, enderecos, "id_unidade", "");
 
     const TField id_unidade = unidades.FieldByName("id_unidade"), nome = unidades.FieldByName("nome"),
                  telefone = unidades.FieldByName("telefone"), email = unidades.FieldByName("email_unidade"),

@@ -1,9 +1,9 @@
 #include "services/vocabulary_service.h"
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/identity.h"
-#include "core/insert_builder.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/identity.h"
+#include "data/insert_builder.h"
 #include "services/count_message.h"
 
 namespace qor {

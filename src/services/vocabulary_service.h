@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/service.h"
+#include "services/service.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "core/schema_builder.h"
+#include "data/schema_builder.h"
 #include "db/error.h"
 #include "db/statement.h"
 #include "support/test_db.h"

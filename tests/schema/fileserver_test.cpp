@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_import.h"
-#include "core/schema_builder.h"
+#include "data/file_import.h"
+#include "data/schema_builder.h"
 #include "db/statement.h"
 #include "support/test_db.h"
 

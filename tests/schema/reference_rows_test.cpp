@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/schema_builder.h"
+#include "data/schema_builder.h"
 #include "db/statement.h"
 #include "support/test_db.h"
 

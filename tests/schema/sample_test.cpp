@@ -12,10 +12,10 @@
 #include <map>
 #include <set>
 
-#include "core/utils.h"
 #include "db/connection.h"
 #include "support/rows.h"
 #include "support/test_db.h"
+#include "text/login_usuario.h"
 
 namespace qor {
 namespace {
@@ -260,7 +260,7 @@ TEST(SampleMunicipality, HoldsTheDocumentFlowTraps) {
     for (const auto& row : test::Rows(*desktop, std::string("select upper(p.nome), p.data_nascimento from "
                                                             "profissionais p where ") + with_login)) {
         professionals.insert(row[0] + '|' + row[1]);
-        logins.insert(TUtils::GerarLoginUsuario(row[0]));
+        logins.insert(GerarLoginUsuario(row[0]));
     }
     std::size_t own_login = 0, other_login = 0, no_user = 0, someone_elses = 0;
     for (const auto& row : test::Rows(*papyrant, "select upper(pes.nome_pes), cast(pfi.dtnasc_pfi as date), "
@@ -273,7 +273,7 @@ TEST(SampleMunicipality, HoldsTheDocumentFlowTraps) {
             continue;
         }
         if (login.empty()) ++no_user;
-        else if (login == TUtils::GerarLoginUsuario(row[0])) ++own_login;
+        else if (login == GerarLoginUsuario(row[0])) ++own_login;
         else ++other_login;
     }
     EXPECT_GT(own_login, 0u) << "a user holding exactly the login its name gives";

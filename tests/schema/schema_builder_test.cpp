@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/schema_builder.h"
+#include "data/schema_builder.h"
 #include "db/statement.h"
 #include "support/test_db.h"
 

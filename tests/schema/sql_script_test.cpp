@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/sql_script.h"
+#include "data/sql_script.h"
 
 namespace qor {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "attendance_fixture.h"
-#include "core/utils.h"
+#include "crypto/md5.h"
 #include "services/atendimento_coletivo.h"
 
 namespace qor {
@@ -135,9 +135,9 @@ TEST_F(GroupAttendances, EachPhotoIsFoundByBothKeyColumns) {
                     "from gr_arquivos arq join gr_pastas pas on pas.cod_pas = arq.cod_pas_arq "
                     "join gr_cadastro cad on cad.cod_cad = pas.cod_cad_pas order by cad.origem_cad"),
               (Rows{{"2", "QOR_ATENDIMENTOS", "Anexo_123", "ATENDIMENTO_COLETIVO_1.jpeg",
-                     TUtils::GerarHash("\xFF\xD8 foto um")},
+                     GerarHash("\xFF\xD8 foto um")},
                     {"3", "QOR_ATENDIMENTOS", "Anexo_123", "ATENDIMENTO_COLETIVO_12.jpeg",
-                     TUtils::GerarHash("\xFF\xD8 foto doze")}}));
+                     GerarHash("\xFF\xD8 foto doze")}}));
     // Each attendance points at its own folder; the one without photo at none.
     const Rows folders = Files("select cad.origem_cad, pas.cod_pas from gr_cadastro cad "
                                "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.origem_cad");

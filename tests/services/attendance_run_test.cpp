@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "core/conversion_driver.h"
-#include "core/utils.h"
+#include "crypto/md5.h"
+#include "run/conversion_driver.h"
 #include "services/count_message.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
@@ -36,7 +36,7 @@ TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
               0);
     std::multiset<std::string> photos;
     for (const auto& row : test::Rows(desk, "select foto1 from atendimento_grupo where foto1 is not null"))
-        photos.insert(TUtils::GerarHash(row[0]));
+        photos.insert(GerarHash(row[0]));
     const std::int64_t groups = Count(desk, "select count(*) from atendimento_grupo");
     const std::int64_t individual =
         Count(desk, "select count(*) from atendimento") +

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/carriers.h"
 #include "db/error.h"
+#include "run/carriers.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
 #include "services/locais.h"

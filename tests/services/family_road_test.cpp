@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "run/conversion_scripts.h"
 #include "services/atendimento_individual.h"
 #include "services/domicilio.h"
 #include "services/familia.h"
@@ -56,7 +57,7 @@ TEST(FamilyRoad, Family57FromPreparationThroughFinishingScripts) {
         provider.ConDesktop.ExecSQL(sql);
     provider.ConFotos.ExecSQL("insert into anexos (id_anexo, anexo) values (5700, '%PDF-1.4 comprovante')");
 
-    provider.BeforeConvert();
+    BeforeConvert(provider);
     RunService<TUnidade>(provider);
     RunService<TPessoa>(provider);
     RunService<TProfissional>(provider);
@@ -98,7 +99,7 @@ TEST(FamilyRoad, Family57FromPreparationThroughFinishingScripts) {
                        "pes.id_pes = ape.id_pes_ape"),
               (Rows{{"570", "Orientação sobre o BPC\r\n"}}));  // the line break is always written
 
-    provider.AfterConvert();
+    AfterConvert(provider);
     // Incomes that count (1,200 + 300) over two current members; the open expense.
     EXPECT_EQ(web_rows("select renda_fam, renda_percapta, despesa_fam from qor_familia"),
               (Rows{{"1500.00", "750.00", "250.00"}}));

@@ -9,14 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/conversion_driver.h"
-#include "core/utils.h"
 #include "crypto/bcrypt.h"
+#include "run/conversion_driver.h"
 #include "services/count_message.h"
 #include "services/service_list.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
 #include "support/silent_run_log.h"
+#include "text/login_usuario.h"
 
 namespace qor {
 namespace {
@@ -49,7 +49,7 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
     std::string own_login;
     for (const auto& row : test::Rows(flow, "select usr.login_usr, upper(pes.nome_pes) from aut_usuario usr join "
                                             "doc_pessoa pes on pes.id_pes = usr.id_pes_usr"))
-        if (row[0] == TUtils::GerarLoginUsuario(row[1])) own_login = row[0];
+        if (row[0] == GerarLoginUsuario(row[1])) own_login = row[0];
     ASSERT_FALSE(own_login.empty());
     const std::string taken = test::Rows(flow, "select usr.login_usr from aut_usuario usr join doc_pessoa pes on "
                                                "pes.id_pes = usr.id_pes_usr where pes.nome_pes = "
@@ -109,7 +109,7 @@ TEST(FlowRun, SmallSampleThroughFlowUsers) {
     EXPECT_TRUE(new_logins.count(one_word[0])) << one_word[0];
     // The name ending in blanks gives a clean login, which someone else holds.
     const auto blanks = test::Rows(desk, "select upper(nome) from profissionais where id_profissional = 6").at(0);
-    EXPECT_EQ(TUtils::GerarLoginUsuario(blanks[0]), taken);
+    EXPECT_EQ(GerarLoginUsuario(blanks[0]), taken);
     const auto hashes = Column(flow, "select senha_usr from aut_usuario where id_usr > " + std::to_string(flow_users));
     EXPECT_EQ(hashes.size(), new_logins.size());
     // Made ahead while the earlier services ran, or by the service: each valid.

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "core/carriers.h"
 #include "db/error.h"
+#include "run/carriers.h"
 #include "services/familia.h"
 #include "services/prontuario.h"
 #include "support/rows.h"

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "core/carriers.h"
+#include "run/carriers.h"
 #include "support/rows.h"
 #include "support/schema_db.h"
 

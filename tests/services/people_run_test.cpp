@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/conversion_driver.h"
+#include "run/conversion_driver.h"
 #include "services/count_message.h"
 #include "support/rows.h"
 #include "support/sample_run.h"

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "core/carriers.h"
-#include "core/web_lookups.h"
+#include "data/web_lookups.h"
 #include "db/error.h"
+#include "run/carriers.h"
 #include "services/pessoa.h"
 #include "support/rows.h"
 #include "support/schema_db.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/file_import.h"
-#include "core/utils.h"
+#include "crypto/md5.h"
+#include "data/file_import.h"
 #include "people_fixture.h"
 #include "services/pessoas_foto.h"
 
@@ -77,8 +77,8 @@ TEST_F(Photos, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
                              "hash_arq from gr_arquivos where nome_arq starting 'Anexo_' order by cod_arq");
     // Person 4's new folder is the registration after the one of person 3.
     const Rows expected{
-        {"2", "501", "Anexo_7", "Perfil_P7.jpeg", "image/jpeg", "12", TUtils::GerarHash("\xFF\xD8 foto sete")},
-        {"3", "502", "Anexo_8", "Perfil_P8.jpeg", "image/jpeg", "12", TUtils::GerarHash("\xFF\xD8 foto oito")},
+        {"2", "501", "Anexo_7", "Perfil_P7.jpeg", "image/jpeg", "12", GerarHash("\xFF\xD8 foto sete")},
+        {"3", "502", "Anexo_8", "Perfil_P8.jpeg", "image/jpeg", "12", GerarHash("\xFF\xD8 foto oito")},
     };
     EXPECT_EQ(files, expected);
     EXPECT_EQ(Files("select cad.cod_cad, cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "

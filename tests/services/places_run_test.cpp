@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/conversion_driver.h"
+#include "run/conversion_driver.h"
 #include "services/bairro.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/dataset_factory.h"
-#include "core/dataset_utils.h"
-#include "core/insert_builder.h"
+#include "data/dataset_factory.h"
+#include "data/dataset_utils.h"
+#include "data/insert_builder.h"
 #include "db/error.h"
 #include "services/bairro.h"
 #include "services/distrito.h"

@@ -4,12 +4,13 @@
 
 #include <filesystem>
 
-#include "core/conversion_driver.h"
-#include "core/reconciliation.h"
-#include "core/utils.h"
+#include "crypto/md5.h"
 #include "db/named_params.h"
 #include "db/statement.h"
-#include "driver/five_databases.h"
+#include "reconciliation/reconciliation.h"
+#include "run/conversion_driver.h"
+#include "services/service_list.h"
+#include "support/five_databases.h"
 #include "support/silent_run_log.h"
 
 namespace qor {
@@ -92,7 +93,7 @@ TEST(Reconciliation, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
     const auto records = std::filesystem::temp_directory_path() / ("reconciliation-" + std::to_string(::getpid()));
     TRunReport report;
     {
-        TConversionDriver driver(provider, log, records);
+        TConversionDriver driver(provider, log, ServiceList(), records, TConciliar::Sim);
         ASSERT_EQ(driver.Start(), TStartResult::Started);
         report = driver.Wait();
     }
@@ -151,7 +152,7 @@ TEST(Reconciliation, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
     db::Execute(provider.ConFileServer,
                 db::ParseNamedParams("insert into gr_arquivos (cod_pas_arq, tamanho_arq, hash_arq, conteudo_arq) "
                                      "select max(cod_pas), :tamanho, :hash, :conteudo from gr_pastas"),
-                {db::Value::Int(40000), db::Value::Text(TUtils::GerarHash(longo)), db::Value::Bytes(longo)});
+                {db::Value::Int(40000), db::Value::Text(GerarHash(longo)), db::Value::Bytes(longo)});
     EXPECT_TRUE(Conciliar(provider).Aprovada());
     provider.ConFileServer.ExecSQL("update gr_arquivos set tamanho_arq = 39999 where tamanho_arq = 40000");
     EXPECT_EQ(Conciliar(provider).Veredito(),

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/reconciliation.h"
+#include "reconciliation/reconciliation.h"
 #include "services/service_list.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
@@ -130,7 +130,7 @@ TEST(WholeRun, SmallSampleReconciles) {
     const auto records = std::filesystem::temp_directory_path() / ("whole-run-" + std::to_string(::getpid()));
     TRunReport report;
     {
-        TConversionDriver driver(provider, log, records);
+        TConversionDriver driver(provider, log, ServiceList(), records, TConciliar::Sim);
         ASSERT_EQ(driver.Start(), TStartResult::Started);
         report = driver.Wait();
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dataset_factory.h"
+#include "data/dataset_factory.h"
 
 namespace qor::test {
 

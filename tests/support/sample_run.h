@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/conversion_driver.h"
-#include "core/provider_connection.h"
+#include "data/provider_connection.h"
+#include "run/conversion_driver.h"
 
 namespace qor::test {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/provider_connection.h"
-#include "core/schema_builder.h"
+#include "data/provider_connection.h"
+#include "data/schema_builder.h"
 #include "support/test_db.h"
 
 namespace qor::test {

@@ -1,7 +1,7 @@
 #pragma once
 // A front end that shows nothing: for runs whose report is all a test reads.
 
-#include "core/run_log.h"
+#include "run/run_log.h"
 
 namespace qor::test {
 

@@ -1,0 +1,120 @@
+#include "data/dataset_utils.h"
+
+#include <regex>
+
+#include "db/detail/text.h"
+#include "db/error.h"
+
+namespace qor {
+namespace {
+
+// The table a DML statement writes: the name after "insert into", "update"
+// or "delete from", as the statement spells it.
+std::string TargetTable(const std::string& sql) {
+    static const std::regex target(R"(^\s*(?:insert\s+into|update|delete\s+from|update\s+or\s+insert\s+into)\s+("[^"]+"|[\w$]+))",
+                                   std::regex::icase);
+    std::smatch m;
+    return std::regex_search(sql, m, target) ? m[1].str() : std::string();
+}
+
+// The column a server message names: NOT NULL ("validation error for
+// column "T"."C""), foreign and unique keys ("Problematic key value is
+// ("C" = ...)").
+std::string ReportedColumn(const std::string& message) {
+    static const std::regex not_null(R"re(validation error for column "[^"]*"\."([^"]+)")re");
+    static const std::regex key(R"re(Problematic key value is \("([^"]+)")re");
+    std::smatch m;
+    if (std::regex_search(message, m, not_null) || std::regex_search(message, m, key)) return m[1].str();
+    return {};
+}
+
+std::size_t CharacterCount(const std::string& utf8) {
+    std::size_t n = 0;
+    for (const unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The server does not name the column of a too-long text ("string right
+// truncation ... expected length 30, actual 41"): the parameters of the row
+// whose text is that long are the candidates, named as unquoted columns are.
+std::string TruncatedColumn(TQuery& query, std::size_t row, const std::string& message) {
+    static const std::regex lengths(R"(expected length (\d+), actual (\d+))");
+    std::smatch m;
+    if (!std::regex_search(message, m, lengths)) return {};
+    const std::size_t actual = std::stoul(m[2].str());
+    std::string names;
+    for (std::size_t k = 0; k < query.ParamCount(); ++k) {
+        TParam param(query, k);
+        const db::Value& v = param.GetValue(row);
+        if (v.GetKind() == db::Kind::Text && CharacterCount(v.RawBytes()) == actual)
+            names += (names.empty() ? "" : " or ") + db::detail::ToUpperAscii(param.Name());
+    }
+    return names;
+}
+
+// "qor_unidades, column NOME_UNI, desktop unit 17": what identifies the
+// refused row, as far as it is known.
+std::string Identification(const std::string& table, const std::string& column, const std::string& row_help) {
+    std::string text = table;
+    auto add = [&text](const std::string& part) {
+        if (part.empty()) return;
+        if (!text.empty()) text += ", ";
+        text += part;
+    };
+    if (!column.empty()) add("column " + column);
+    add(row_help);
+    return text;
+}
+
+}  // namespace
+
+std::size_t TDataSetUtils::IncArraySize(TQuery& AQuery, std::size_t AValue) {
+    const std::size_t before = AQuery.ArraySize();
+    AQuery.SetArraySize(before + AValue);
+    return before;
+}
+
+bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHelp) {
+    std::uint64_t written = 0;
+    try {
+        written = AQuery.ExecuteBatch();
+    } catch (const db::UsageError&) {
+        throw;  // a fault of the caller, not of the data
+    } catch (const db::BatchError& e) {
+        // The server refused a packed block: find the row, and its own message.
+        std::string message = e.what();
+        std::string row_help, column;
+        if (auto failed = AQuery.FindFailingRow(e.FirstRow(), e.RowCount())) {
+            message = failed->message;
+            row_help = AQuery.RowHelp(failed->row);
+            column = ReportedColumn(message);
+            if (column.empty()) column = TruncatedColumn(AQuery, failed->row, message);
+        }
+        const std::string where = Identification(TargetTable(AQuery.SQL()), column, row_help);
+        throw db::Error(AErrorHelp + "\r\n" + message + (where.empty() ? "" : "\r\n" + where), e.Sql());
+    } catch (const db::Error& e) {
+        throw db::Error(AErrorHelp + "\r\n" + e.what(), e.Sql());
+    }
+    // Rows the database silently skipped would be lost with the service
+    // reported as done: the service fails instead, and is rolled back.
+    if (written != AQuery.ArraySize())
+        throw db::Error(AErrorHelp + "\r\nO lote de " + TargetTable(AQuery.SQL()) + " gravou " +
+                            std::to_string(written) + " de " + std::to_string(AQuery.ArraySize()) + " registro(s).",
+                        AQuery.SQL());
+    return true;
+}
+
+bool TDataSetUtils::ExecutarArrayDML(const std::vector<TQuery*>& AQuerys) {
+    for (TQuery* query : AQuerys)
+        if (!ExecutarArrayDML(*query, std::string())) return false;
+    return true;
+}
+
+bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, int AMinArraySize) {
+    if (static_cast<long long>(AQuery.ArraySize()) < AMinArraySize) return true;
+    const bool ok = ExecutarArrayDML(AQuery, std::string());
+    AQuery.SetArraySize(0);
+    return ok;
+}
+
+}  // namespace qor

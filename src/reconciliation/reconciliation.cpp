@@ -1,0 +1,246 @@
+#include "reconciliation/reconciliation.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "crypto/md5.h"
+#include "data/web_catalog.h"
+#include "db/named_params.h"
+#include "db/statement.h"
+#include "reconciliation/reconciliation_entities.h"
+#include "run/carriers.h"
+
+namespace qor {
+namespace {
+
+std::int64_t Contar(db::Connection& AConnection, const std::string& ASql) {
+    return db::Select(AConnection, db::ParseNamedParams(ASql), {}).rows.at(0).at(0).AsInt64();
+}
+
+db::Connection& Base(TProviderConnection& AProvider, TBaseConciliacao ABase) {
+    switch (ABase) {
+        case TBaseConciliacao::Desktop: return AProvider.ConDesktop;
+        case TBaseConciliacao::Fotos: return AProvider.ConFotos;
+        case TBaseConciliacao::Web: return AProvider.ConWeb;
+    }
+    return AProvider.ConDesktop;
+}
+
+TEntidadeConciliada ConciliarEntidade(TContextoConciliacao& AContexto, const TEntidadeSpec& ASpec) {
+    TProviderConnection& provider = AContexto.provider;
+    TEntidadeConciliada entidade;
+    entidade.nome = ASpec.nome;
+    entidade.desktop =
+        ASpec.contarDesktop ? ASpec.contarDesktop(AContexto) : Contar(Base(provider, ASpec.baseDesktop), ASpec.desktop);
+    entidade.web = ASpec.contarWeb ? ASpec.contarWeb(AContexto) : Contar(provider.ConWeb, ASpec.web);
+    for (const auto& regra : ASpec.regras) {
+        const std::int64_t n = regra.contar ? regra.contar(AContexto) : Contar(Base(provider, regra.base), regra.sql);
+        if (n != 0) entidade.regras.push_back({regra.texto, n, regra.sinal});
+    }
+    return entidade;
+}
+
+std::string Juntar(const std::vector<std::string>& AItens) {
+    std::string text;
+    for (const auto& item : AItens) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// The temporary columns a finished run drops, and the existing ones it empties.
+TInvarianteConciliacao SemCarregadores(db::Connection& AWeb) {
+    TInvarianteConciliacao inv{"nenhuma coluna temporária de conversão sobrou", 0, {}};
+    std::vector<std::string> sobras;
+    for (const auto& carrier : LeftoverCarriers(TWebCatalog::Read(AWeb)))
+        if (carrier.droppedAtEnd) sobras.push_back(carrier.Name());
+    constexpr std::pair<const char*, const char*> kEsvaziadas[] = {
+        {"qor_unidades", "sigla_uni"}, {"qor_domicilio", "inscriimobiliaria_dom"}, {"qor_profissional", "matricula_prf"}};
+    for (const auto& [tabela, coluna] : kEsvaziadas) {
+        const std::int64_t n = Contar(AWeb, std::string("select count(*) from ") + tabela + " where " + coluna +
+                                                " is not null");
+        if (n) sobras.push_back(std::string(tabela) + "." + coluna + " preenchida em " + std::to_string(n) + " registro(s)");
+    }
+    inv.violacoes = static_cast<std::int64_t>(sobras.size());
+    inv.detalhe = Juntar(sobras);
+    return inv;
+}
+
+TInvarianteConciliacao PessoasComFonetica(db::Connection& AWeb) {
+    TInvarianteConciliacao inv{"toda pessoa convertida tem texto e códigos fonéticos", 0, {}};
+    // Persons less those with text and codes: the code table has no index on
+    // its person, so a per-person subquery would scan it once per person.
+    inv.violacoes = Contar(AWeb, "select (select count(*) from qor_pessoa where id_pes <> 1) - (select count(*) from "
+                                 "(select distinct fon.id_pes_fon from qor_pessoa_fonetico fon join qor_pessoa pes on "
+                                 "pes.id_pes = fon.id_pes_fon where pes.id_pes <> 1 and "
+                                 "coalesce(pes.nome_fonetico_pes, '') <> '')) from rdb$database");
+    if (inv.violacoes) inv.detalhe = std::to_string(inv.violacoes) + " pessoa(s) sem texto ou sem códigos fonéticos";
+    return inv;
+}
+
+TInvarianteConciliacao MembrosValidos(db::Connection& AWeb) {
+    TInvarianteConciliacao inv{"todo membro de família aponta para uma pessoa e uma família existentes", 0, {}};
+    inv.violacoes = Contar(AWeb, "select count(*) from qor_familia_pessoa fpe where not exists (select 1 from "
+                                 "qor_pessoa pes where pes.id_pes = fpe.id_pes_fpe) or not exists (select 1 from "
+                                 "qor_familia fam where fam.id_fam = fpe.id_fam_fpe)");
+    if (inv.violacoes) inv.detalhe = std::to_string(inv.violacoes) + " membro(s) sem pessoa ou sem família";
+    return inv;
+}
+
+// Reads the contents a page at a time, so that a city's files never sit in
+// memory together; short contents come inside the row (curto), sparing a
+// blob read each, long ones as a blob (longo).
+TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer) {
+    TInvarianteConciliacao inv{"todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu conteúdo", 0,
+                               {}};
+    const std::int64_t semPasta =
+        Contar(AFileServer, "select count(*) from gr_arquivos arq where not exists (select 1 from gr_pastas pas "
+                            "where pas.cod_pas = arq.cod_pas_arq)");
+    std::int64_t divergentes = 0;
+    std::string primeiro;
+    const auto pagina = db::ParseNamedParams(
+        "select first 100 arq.cod_arq, arq.tamanho_arq, arq.hash_arq, iif(octet_length(arq.conteudo_arq) <= 32000, "
+        "cast(arq.conteudo_arq as varchar(32000) character set octets), null) as curto, "
+        "iif(octet_length(arq.conteudo_arq) > 32000, arq.conteudo_arq, null) as longo from gr_arquivos arq "
+        "where arq.cod_arq > :ultimo order by arq.cod_arq");
+    std::int64_t ultimo = -1;
+    for (;;) {
+        const auto rs = db::Select(AFileServer, pagina, {db::Value::Int(ultimo)});
+        if (rs.rows.empty()) break;
+        for (const auto& row : rs.rows) {
+            ultimo = row[0].AsInt64();
+            const std::string& conteudo = row[3].IsNull() ? row[4].RawBytes() : row[3].RawBytes();
+            std::string hash = row[2].AsString();
+            std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (row[1].AsInt64() == static_cast<std::int64_t>(conteudo.size()) && hash == GerarHash(conteudo))
+                continue;
+            ++divergentes;
+            if (primeiro.empty()) primeiro = "cod_arq " + std::to_string(ultimo);
+        }
+    }
+    inv.violacoes = semPasta + divergentes;
+    std::vector<std::string> partes;
+    if (semPasta) partes.push_back(std::to_string(semPasta) + " arquivo(s) sem pasta");
+    if (divergentes)
+        partes.push_back(std::to_string(divergentes) + " arquivo(s) com tamanho ou MD5 diferente do conteúdo (o primeiro: " +
+                         primeiro + ")");
+    inv.detalhe = Juntar(partes);
+    return inv;
+}
+
+// Catalogue names as the rest of the system writes them.
+std::string Minusculas(std::string AText) {
+    std::transform(AText.begin(), AText.end(), AText.begin(), [](unsigned char c) { return std::tolower(c); });
+    return AText;
+}
+
+std::string Aparado(std::string AText) {
+    while (!AText.empty() && AText.back() == ' ') AText.pop_back();
+    return AText;
+}
+
+// Each identity column, and each named sequence, stands at or past the
+// highest key of its table: the next row the web system inserts gets a key
+// no converted row holds.
+void IdentidadesAcimaDasChaves(db::Connection& AConnection, const std::string& ABase,
+                               const std::vector<std::array<std::string, 3>>& ASequencias,
+                               std::vector<std::string>& AAbaixo) {
+    std::vector<std::array<std::string, 3>> sequencias = ASequencias;
+    const auto identidades = db::Select(
+        AConnection,
+        db::ParseNamedParams("select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$generator_name from "
+                             "rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                             "where rf.rdb$generator_name is not null and coalesce(r.rdb$system_flag, 0) = 0"),
+        {});
+    for (const auto& row : identidades.rows)
+        sequencias.push_back({Aparado(row[0].AsString()), Aparado(row[1].AsString()), Aparado(row[2].AsString())});
+    for (const auto& [tabela, coluna, gerador] : sequencias) {
+        const std::int64_t atual =
+            Contar(AConnection, "select gen_id(\"" + gerador + "\", 0) from rdb$database");
+        // Only keys past the sequence are read: the key's index finds none
+        // at once, where a max() would read the whole table.
+        const auto maior = db::Select(AConnection,
+                                      db::ParseNamedParams("select max(\"" + coluna + "\") from \"" + tabela +
+                                                           "\" where \"" + coluna + "\" > " + std::to_string(atual)),
+                                      {})
+                               .rows.at(0)
+                               .at(0);
+        if (maior.IsNull()) continue;
+        AAbaixo.push_back(ABase + " " + Minusculas(tabela) + "." + Minusculas(coluna) + " (próximo " +
+                          std::to_string(atual + 1) + ", maior chave " + std::to_string(maior.AsInt64()) + ")");
+    }
+}
+
+TInvarianteConciliacao IdentidadesLivres(TProviderConnection& AProvider) {
+    TInvarianteConciliacao inv{"as identidades estão acima das maiores chaves", 0, {}};
+    std::vector<std::string> abaixo;
+    IdentidadesAcimaDasChaves(AProvider.ConWeb, "web", {}, abaixo);
+    IdentidadesAcimaDasChaves(AProvider.ConFileServer, "servidor de arquivos",
+                              {{"GR_ARQUIVOS", "COD_ARQ", "GEN_GR_ARQUIVOS"}, {"GR_PASTAS", "COD_PAS", "GEN_GR_PASTAS"}},
+                              abaixo);
+    IdentidadesAcimaDasChaves(AProvider.ConPapyrant, "fluxo de documentos", {}, abaixo);
+    inv.violacoes = static_cast<std::int64_t>(abaixo.size());
+    inv.detalhe = Juntar(abaixo);
+    return inv;
+}
+
+std::string Numero(std::int64_t AValor) { return std::to_string(AValor); }
+
+}  // namespace
+
+std::int64_t TEntidadeConciliada::Esperado() const {
+    std::int64_t esperado = desktop;
+    for (const auto& regra : regras) esperado += regra.sinal * regra.quantidade;
+    return esperado;
+}
+
+bool TConciliacao::Aprovada() const {
+    return std::all_of(entidades.begin(), entidades.end(), [](const auto& e) { return e.Explicada(); }) &&
+           std::all_of(invariantes.begin(), invariantes.end(), [](const auto& i) { return i.violacoes == 0; });
+}
+
+std::string TConciliacao::Veredito() const {
+    std::vector<std::string> falhas;
+    for (const auto& e : entidades)
+        if (!e.Explicada()) falhas.push_back(e.nome);
+    std::vector<std::string> violadas;
+    for (const auto& i : invariantes)
+        if (i.violacoes) violadas.push_back(i.nome);
+    if (falhas.empty() && violadas.empty()) return "Veredito: todas as diferenças explicadas";
+    std::string text = "Veredito: ";
+    if (!falhas.empty()) text += "diferenças não explicadas em " + Juntar(falhas);
+    if (!violadas.empty()) text += std::string(falhas.empty() ? "" : "; ") + "condições violadas: " + Juntar(violadas);
+    return text;
+}
+
+std::string TConciliacao::Texto() const {
+    std::string text = "Conciliação (desktop -> web)\n";
+    for (const auto& e : entidades) {
+        text += std::string(e.Explicada() ? "[ok]    " : "[FALHA] ") + e.nome + ": desktop " + Numero(e.desktop) +
+                ", web " + Numero(e.web) + "\n";
+        for (const auto& r : e.regras)
+            text += std::string("          ") + (r.sinal < 0 ? "- " : "+ ") + r.texto + ": " + Numero(r.quantidade) +
+                    "\n";
+        if (!e.Explicada())
+            text += "          diferença sem explicação: " + Numero(e.web - e.Esperado()) + " (esperado " +
+                    Numero(e.Esperado()) + ")\n";
+    }
+    text += "Condições da base convertida\n";
+    for (const auto& i : invariantes)
+        text += std::string(i.violacoes ? "[FALHA] " : "[ok]    ") + i.nome + (i.detalhe.empty() ? "" : ": " + i.detalhe) +
+                "\n";
+    return text + Veredito() + "\n";
+}
+
+TConciliacao Conciliar(TProviderConnection& AProvider) {
+    TConciliacao conciliacao;
+    TContextoConciliacao contexto(AProvider);
+    for (const auto& spec : EntidadesConciliadas()) conciliacao.entidades.push_back(ConciliarEntidade(contexto, spec));
+    conciliacao.invariantes.push_back(SemCarregadores(AProvider.ConWeb));
+    conciliacao.invariantes.push_back(PessoasComFonetica(AProvider.ConWeb));
+    conciliacao.invariantes.push_back(MembrosValidos(AProvider.ConWeb));
+    conciliacao.invariantes.push_back(ArquivosIntegros(AProvider.ConFileServer));
+    conciliacao.invariantes.push_back(IdentidadesLivres(AProvider));
+    return conciliacao;
+}
+
+}  // namespace qor

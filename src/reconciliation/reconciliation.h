@@ -1,0 +1,56 @@
+#pragma once
+// After a run: what each entity counts on the desktop and on the web, every
+// difference explained by the rule that made it, and the conditions every
+// converted database must meet. Reads the databases; writes nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/provider_connection.h"
+
+namespace qor {
+
+// One named reason why web and desktop counts differ: the rows it removed
+// (sinal -1, records the run leaves out) or added (sinal +1, rows the run
+// makes of its own).
+struct TRegraConciliacao {
+    std::string texto;
+    std::int64_t quantidade = 0;
+    int sinal = -1;
+};
+
+struct TEntidadeConciliada {
+    std::string nome;
+    std::int64_t desktop = 0;
+    std::int64_t web = 0;
+    std::vector<TRegraConciliacao> regras;
+
+    // The desktop count with every rule applied.
+    std::int64_t Esperado() const;
+    bool Explicada() const { return Esperado() == web; }
+};
+
+// A condition of a converted database; violacoes counts the rows breaking it.
+struct TInvarianteConciliacao {
+    std::string nome;
+    std::int64_t violacoes = 0;
+    std::string detalhe;  // what breaks it, when something does
+};
+
+struct TConciliacao {
+    std::vector<TEntidadeConciliada> entidades;
+    std::vector<TInvarianteConciliacao> invariantes;
+
+    bool Aprovada() const;
+    // The report as the operator reads it, ending with the verdict line.
+    std::string Texto() const;
+    // "todas as diferenças explicadas" or what is not.
+    std::string Veredito() const;
+};
+
+// Reads the desktop, web, file-server and document-flow connections of the
+// provider, which must be open.
+TConciliacao Conciliar(TProviderConnection& AProvider);
+
+}  // namespace qor

@@ -1,0 +1,40 @@
+#pragma once
+// Every run leaves its record on disk, whatever its front end: the log lines
+// as the run left them (log.txt) and a report per service and script
+// (relatorio.json), and the reconciliation when the run made one
+// (conciliacao.txt), in a folder named by the run's start time. Neither holds
+// connection parameters, so no password can reach them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/conversion_driver.h"
+
+namespace qor {
+
+// Writes the record into a new folder "conversao-YYYYMMDD-HHMMSS" under
+// AParent and returns the folder. A failure names the file or folder and why.
+std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AParent);
+
+// Why no record could be written under AParent (made when missing), found
+// by writing a file as large as a record there and removing it; none when
+// one can.
+std::optional<std::string> RecordFolderProblem(const std::filesystem::path& AParent);
+
+// What a run's record tells about the run.
+struct TRunRecordSummary {
+    std::filesystem::path folder;
+    std::string inicio;
+    std::string resultado;               // "sucesso", "falha_servico", "falha_script", "interrompida"
+    std::vector<std::string> committed;  // display names of the services that committed, in order
+    std::optional<std::string> failed;   // the service that failed, if one did
+};
+
+// The record of the run started last on the web database at AWebDatabase,
+// among the run folders under AParent; none when no record names it.
+std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& AParent,
+                                                   const std::string& AWebDatabase);
+
+}  // namespace qor

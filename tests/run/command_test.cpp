@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "data/web_catalog.h"
+#include "run/carriers.h"
+#include "support/five_databases.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+std::string Read(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// The text of every run record under a folder.
+std::string ReadRecords(const fs::path& folder) {
+    std::string text;
+    for (const auto& record : fs::directory_iterator(folder))
+        if (record.is_directory() && record.path().filename().string().starts_with("conversao-"))
+            for (const auto& file : fs::directory_iterator(record)) text += Read(file.path());
+    return text;
+}
+
+// The command line, run for real in its own working folder.
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(dbs_.web->Path()).parent_path() / ("cmd-" + fs::path(dbs_.web->Path()).stem().string());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A configuration naming the five test databases, plus extra lines.
+    fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n",
+                    const std::string& extra = "") {
+        std::string text = municipio;
+        const std::pair<const char*, const test::TempDatabase*> sections[] = {
+            {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()}, {"web", dbs_.web.get()},
+            {"fileserver", dbs_.fileserver.get()}, {"papyrant", dbs_.papyrant.get()},
+        };
+        for (const auto& [name, database] : sections) {
+            const auto params = database->Params();
+            text += std::string("\n[") + name + "]\npath = \"" + database->Path() + "\"\nuser = \"" +
+                    *params.Get("User_Name") + "\"\npassword = \"" + *params.Get("Password") + "\"\nport = " +
+                    *params.Get("Port") + "\n";
+            passwords_.push_back(*params.Get("Password"));
+        }
+        const fs::path file = dir_ / "conversao.toml";
+        std::ofstream(file) << text << extra;
+        return file;
+    }
+
+    Outcome Run(const std::string& command, const fs::path& config) {
+        return RunArgs(command + " --config '" + config.string() + "'");
+    }
+
+    Outcome RunArgs(const std::string& args) {
+        const std::string line = "cd '" + dir_.string() + "' && '" QOR_CONVERSOR "' " + args + " > out.txt 2> err.txt";
+        const int status = std::system(line.c_str());
+        Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir_ / "out.txt"), Read(dir_ / "err.txt")};
+        fs::remove(dir_ / "out.txt");
+        fs::remove(dir_ / "err.txt");
+        return result;
+    }
+
+    void ExpectNoPassword(const std::string& text) {
+        for (const auto& password : passwords_) EXPECT_EQ(text.find(password), std::string::npos);
+    }
+
+    void Web(const std::string& sql) { dbs_.web->Exec({sql}); }
+
+    test::FiveDatabases dbs_{"commands"};
+    fs::path dir_;
+    std::vector<std::string> passwords_;
+};
+
+TEST_F(Commands, CleanRunExitsZeroWithTheLogOnStdoutAndLeavesItsRecord) {
+    const Outcome run = Run("run", Config());
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("] - Conversão Iniciada\n"), 9u) << run.out;
+    EXPECT_NE(run.out.find("] - Conversão Finalizada\n"), std::string::npos);
+    EXPECT_TRUE(run.out.ends_with("\nConversão finalizada com sucesso!\n")) << run.out;
+    EXPECT_NE(run.err.find("Registro da conversão: "), std::string::npos);
+
+    const std::string record = ReadRecords(dir_);
+    EXPECT_NE(record.find("\"resultado\": \"sucesso\""), std::string::npos) << record;
+    ExpectNoPassword(run.out + run.err + record);
+}
+
+// Everything converted and committed, but a file of the file server does
+// not match its MD5: the run says the data is in and where to look.
+TEST_F(Commands, RunWhoseReconciliationFailsSaysItConvertedAndExitsSix) {
+    dbs_.fileserver->Exec({"insert into gr_arquivos (nome_arq, tamanho_arq, hash_arq, conteudo_arq) values "
+                           "('alheio', 1, '00000000000000000000000000000000', x'00')"});
+    const Outcome run = Run("run", Config());
+    EXPECT_EQ(run.code, 6) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nConversão finalizada: todos os serviços gravaram seus registros, mas a conciliação "
+                           "encontrou diferenças sem explicação ou condições violadas. Veja " +
+                           dir_.string() + "/conversao-"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with("/conciliacao.txt antes de liberar a base.\n")) << run.out;
+
+    const std::string record = ReadRecords(dir_);
+    EXPECT_NE(record.find("\"resultado\": \"sucesso\""), std::string::npos) << record;
+    EXPECT_NE(record.find("[FALHA] todo arquivo está numa pasta existente"), std::string::npos) << record;
+}
+
+TEST_F(Commands, StartWithoutMunicipalityIsRefused) {
+    const Outcome run = Run("run", Config(""));
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "Informe um município para iniciar a conversão\n");
+}
+
+TEST_F(Commands, FailedServiceExitsThreeAndNamesTheService) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')"});
+    Web("drop table qor_bairro");
+    const Outcome run = Run("run", Config());
+    EXPECT_EQ(run.code, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nConvertendo: Bairro\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\nConversão finalizada com erro no serviço Bairro. Veja o log da conversão.\n"))
+        << run.out;
+}
+
+TEST_F(Commands, LeftoverCarrierFailsCheckAndRunUntilRecovered) {
+    Web("alter table qor_pessoa add id_dskp integer");
+    const fs::path config = Config();
+
+    const Outcome check = Run("check", config);
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[ok]    conexão desktop"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("[ok]    base web em branco"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("[FALHA] A base do QOR Web ainda tem colunas temporárias de uma conversão "
+                             "interrompida: qor_pessoa.id_dskp."),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("[ok]    município 3550308: São Paulo - SP"), std::string::npos) << check.out;
+
+    const Outcome run = Run("run", config);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.out.find("interrompida: qor_pessoa.id_dskp. Nenhuma tabela"), std::string::npos) << run.out;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_EQ(recover.code, 0) << recover.err;
+    EXPECT_EQ(recover.out,
+              "Removida: qor_pessoa.id_dskp\nA base do QOR Web está em branco: a conversão pode ser iniciada "
+              "novamente.\n");
+
+    const Outcome again = Run("check", config);
+    EXPECT_EQ(again.code, 0) << again.out;
+    EXPECT_EQ(again.out.find("[FALHA]"), std::string::npos);
+}
+
+// A run that fails at a middle service leaves the earlier services' rows:
+// check and a new run refuse, naming the table; recover drops the carriers,
+// names from the run's record the tables holding rows, and deletes nothing.
+TEST_F(Commands, RunFailedMidwayIsRefusedUntilTheBlankDatabaseIsRestored) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+                        "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, 'Centro de Referência', 'CRAS')"});
+    Web("alter table qor_unidades drop nome_uni, add nome_uni varchar(5)");
+    const fs::path config = Config();
+
+    const Outcome failed = Run("run", config);
+    EXPECT_EQ(failed.code, 3) << failed.out << failed.err;
+    EXPECT_NE(failed.out.find("erro no serviço Unidade"), std::string::npos) << failed.out;
+
+    const Outcome check = Run("check", config);
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[FALHA] base web não está em branco: A tabela qor_bairro tem 2 registro(s) "
+                             "convertido(s): uma nova conversão gravaria os mesmos registros outra vez. Restaure a "
+                             "base do QOR Web em branco a partir da sua cópia de segurança"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("[ok]    A base do QOR Web tem colunas temporárias mantidas por uma conversão "
+                             "anterior: qor_agenda.id_cnv, qor_locais.id_cnv."),
+              std::string::npos)
+        << check.out;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_EQ(recover.code, 2) << recover.out << recover.err;
+    EXPECT_EQ(recover.out, "Removida: qor_agenda.id_cnv\nRemovida: qor_locais.id_cnv\n");
+    EXPECT_NE(recover.err.find(") gravou registros antes de falhar no serviço Unidade:\n"
+                               "  qor_bairro tem 2 registro(s) convertido(s) (Bairro)\n"),
+              std::string::npos)
+        << recover.err;
+    EXPECT_NE(recover.err.find("Nenhum registro convertido foi apagado. Restaure a base do QOR Web em branco"),
+              std::string::npos)
+        << recover.err;
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"),
+              (std::vector<std::vector<std::string>>{{"2"}}));
+
+    const Outcome again = Run("run", config);
+    EXPECT_EQ(again.code, 2) << again.out;
+    EXPECT_NE(again.out.find("A tabela qor_bairro tem 2 registro(s) convertido(s)"), std::string::npos) << again.out;
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"),
+              (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+// After a finished run the database is simply converted: check does not
+// take the columns the run keeps for leftovers, and recover refuses.
+TEST_F(Commands, FinishedRunIsConvertedNotInterrupted) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')"});
+    const fs::path config = Config();
+    ASSERT_EQ(Run("run", config).code, 0);
+
+    const Outcome check = Run("check", config);
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[FALHA] base web não está em branco: A tabela qor_bairro tem 1 registro(s)"),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("interrompida"), std::string::npos) << check.out;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_EQ(recover.code, 2);
+    EXPECT_NE(recover.err.find("terminou com sucesso"), std::string::npos) << recover.err;
+    EXPECT_TRUE(TWebCatalog::Read(*dbs_.web->Connect()).HasColumn("qor_agenda", "id_cnv"));
+}
+
+TEST_F(Commands, CheckNamesAMissingWebColumn) {
+    Web("alter table qor_familia drop renda_percapta");
+    const Outcome check = Run("check", Config());
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[FALHA] faltam na base web: qor_familia.renda_percapta\n"), std::string::npos)
+        << check.out;
+}
+
+TEST_F(Commands, BadConfigurationNamesTheLineAndNeverShowsThePassword) {
+    const struct {
+        std::string municipio, extra, message;
+    } cases[] = {
+        {"municipio = \"São Paulo - SP\"\n", "[extra]\n", "conversao.toml:32: chave desconhecida \"extra\""},
+        {"municipio = 3550308\npasword = \"x\"\n", "", "conversao.toml:2: chave desconhecida \"pasword\""},
+        {"municipio = 1\n", "", "O município 1 não está na lista de municípios do QOR Web"},
+        {"municipio = \"São Paulo - SP\"\n[desktop]\npassword = \"s3gr3d0\n", "", "conversao.toml:3:"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run("run", Config(c.municipio, c.extra));
+        EXPECT_EQ(run.code, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("s3gr3d0"), std::string::npos) << run.err;
+        ExpectNoPassword(run.out + run.err);
+    }
+}
+
+TEST_F(Commands, HelpIsPortugueseWithAnExampleAndTheExitCodes) {
+    const Outcome help = RunArgs("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("Uso: "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Subcomandos:"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("probe"), std::string::npos) << help.out;  // for the development scripts only
+    for (const char* command : {"run", "check", "recover", "phonetic"}) {
+        const Outcome sub = RunArgs(std::string(command) + " --help");
+        EXPECT_EQ(sub.code, 0) << command;
+        EXPECT_NE(sub.out.find(std::string("Exemplo:\n  qor-conversor ") + command), std::string::npos) << sub.out;
+        EXPECT_NE(sub.out.find("Códigos de saída:\n  0  "), std::string::npos) << sub.out;
+        for (const char* english : {"Usage", "Options", "Print this help", "REQUIRED"})
+            EXPECT_EQ(sub.out.find(english), std::string::npos) << english << " in\n" << sub.out;
+    }
+    const struct {
+        std::string args, message;
+    } wrong[] = {
+        {"run", "Falta a opção obrigatória --config. Use --help para ver as opções.\n"},
+        {"run --config", "A opção --config precisa de um valor (e de um só). Use --help para ver as opções.\n"},
+        {"converter", "Argumento não esperado: converter. Use --help para ver as opções.\n"},
+    };
+    for (const auto& w : wrong) {
+        const Outcome run = RunArgs(w.args);
+        EXPECT_EQ(run.code, 1) << w.args;
+        EXPECT_EQ(run.err, w.message);
+    }
+}
+
+TEST_F(Commands, AConnectionThatFailsIsNamedWithItsServerPortAndPath) {
+    fs::path config = Config();
+    std::string text = Read(config);
+    const std::string port = "port = " + *dbs_.papyrant->Params().Get("Port");
+    text.replace(text.rfind(port), port.size(), "port = 1");  // the last section: [papyrant]
+    std::ofstream(config) << text;
+    const Outcome run = Run("run", config);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.find("Não foi possível conectar ao banco fluxo de documentos (servidor 127.0.0.1, porta 1, "
+                           "caminho " + dbs_.papyrant->Path() + ").\nVerifique se o servidor Firebird está em "
+                           "execução nesse endereço e se a porta está correta.\n\nDetalhe do servidor: "),
+              0u)
+        << run.err;
+    ExpectNoPassword(run.out + run.err);
+}
+
+// A wrong password on any of the five connections: check fails that
+// connection's line and run stops before writing anything, both naming the
+// connection and what to check, neither showing a password.
+TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
+    const std::string good = Read(Config());
+    const std::string wrong = "senha-errada-7431";
+    const struct {
+        const char* section;
+        const char* role;
+    } cases[] = {{"desktop", "desktop"},
+                 {"fotos", "fotos"},
+                 {"web", "web"},
+                 {"fileserver", "file server"},
+                 {"papyrant", "fluxo de documentos"}};
+    for (const auto& c : cases) {
+        std::string text = good;
+        const auto from = text.find("password = \"", text.find(std::string("[") + c.section + "]")) + 12;
+        text.replace(from, text.find('"', from) - from, wrong);
+        const fs::path config = dir_ / "senha-errada.toml";
+        std::ofstream(config) << text;
+        const std::string failure = std::string("Não foi possível conectar ao banco ") + c.role + " (servidor ";
+        const std::string what = ").\nVerifique o usuário e a senha.\n";
+
+        const Outcome check = Run("check", config);
+        EXPECT_EQ(check.code, 5) << c.section;
+        const auto line = check.out.find("[FALHA] " + failure);
+        EXPECT_NE(line, std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(what, line), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("[ok]    pasta do registro da conversão " + dir_.string() + ": pode ser gravada\n"),
+                  std::string::npos)
+            << check.out;
+
+        const Outcome run = Run("run", config);
+        EXPECT_EQ(run.code, 1) << c.section;
+        EXPECT_EQ(run.err.find(failure), 0u) << run.err;
+        EXPECT_NE(run.err.find(what), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+
+        ExpectNoPassword(check.out + check.err + run.out + run.err);
+        EXPECT_EQ((check.out + check.err + run.out + run.err).find(wrong), std::string::npos);
+    }
+    EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(*dbs_.web->Connect())).empty());
+}
+
+}  // namespace
+}  // namespace qor

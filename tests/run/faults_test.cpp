@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "data/web_catalog.h"
+#include "run/carriers.h"
+#include "run/conversion_driver.h"
+#include "services/service_list.h"
+#include "support/five_databases.h"
+#include "support/rows.h"
+#include "support/sample_run.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// The lines and the messages the run leaves for the operator.
+class TextLog final : public IRunLog {
+public:
+    void Clear() override { lines.clear(); }
+    std::size_t Append(const std::string& line) override {
+        lines.push_back(line);
+        return lines.size() - 1;
+    }
+    std::size_t LineCount() const override { return lines.size(); }
+    void ReplaceLine(std::size_t index, const std::string& line) override { lines.at(index) = line; }
+    std::string Title() const override { return {}; }
+    void SetTitle(const std::string&) override {}
+    void DisableStartAndBack() override {}
+    void ShowMessage(const std::string& message) override { messages.push_back(message); }
+
+    std::vector<std::string> lines, messages;
+};
+
+template <typename Service>
+std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
+    return std::make_unique<Service>(p);
+}
+
+class TBairro final : public TServiceBase {
+public:
+    explicit TBairro(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Bairro") {}
+    std::string Converter() override {
+        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Antes')");
+        return "Bairros: 1 - Registro(s) Convertido(s)!";
+    }
+    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
+};
+
+std::atomic<bool> g_trabalhando{false};
+
+// Writes on the web and the side databases, then works long: in one
+// statement on the server, or on its own side reporting progress.
+template <bool NoServidor>
+class TDemorado final : public TServiceBase {
+public:
+    explicit TDemorado(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Demorado") {}
+    std::string Converter() override {
+        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
+        FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('desfeito.pdf')");
+        FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('DESFEITA')");
+        g_trabalhando = true;
+        if (NoServidor) {
+            // Far longer than the test waits, should the cancel never come.
+            FProvider.ConWeb.ExecSQL(
+                "execute block as declare i bigint = 0; begin while (i < 30000000000) do i = i + 1; end");
+        } else {
+            for (std::size_t i = 0; i < 60000; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ReportarProgresso(i, 60000);
+            }
+        }
+        return "Demorados: 1 - Registro(s) Convertido(s)!";
+    }
+};
+
+// The operator's stop, while a service runs a long statement or works long
+// without one: the service is rolled back on the three databases, the
+// finishing scripts are skipped, and the run ends as interrupted, saying so.
+TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
+    const test::FiveDatabases dbs("interromper");
+    const fs::path records = fs::path(dbs.web->Path()).parent_path() / "records-interromper";
+    const struct {
+        const char* where;
+        TServiceFactory service;
+    } cases[] = {{"statement", &Make<TDemorado<true>>}, {"progress", &Make<TDemorado<false>>}};
+    for (const auto& c : cases) {
+        TProviderConnection provider;
+        dbs.AttachTo(provider);
+        provider.SetMunicipio(3550308);
+        TextLog log;
+        g_trabalhando = false;
+        TConversionDriver driver(provider, log, {&Make<TBairro>, c.service, &Make<TBairro>}, records);
+        ASSERT_EQ(driver.Start(), TStartResult::Started) << c.where;
+        while (!g_trabalhando) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // As the command line does: again and again until the run ends.
+        std::atomic<bool> ended{false};
+        std::thread stop([&] {
+            while (!ended) {
+                driver.Interromper();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        const auto asked = std::chrono::steady_clock::now();
+        const TRunReport report = driver.Wait();
+        ended = true;
+        stop.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << c.where;
+
+        EXPECT_EQ(report.resultado, TRunOutcome::Interrupted) << c.where;
+        ASSERT_EQ(report.servicos.size(), 2u) << c.where;
+        EXPECT_EQ(report.servicos[1].falha, "Conversão interrompida pelo operador durante o serviço Teste Demorado.");
+        EXPECT_EQ(report.scripts.size(), 1u) << "the finishing scripts are not run";
+        EXPECT_EQ(report.mensagemFinal,
+                  "Conversão interrompida pelo operador no serviço Teste Demorado. O serviço foi desfeito e os "
+                  "seguintes não rodaram. Veja o log da conversão.");
+        EXPECT_EQ(log.messages.back(), report.mensagemFinal);
+        EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                            "Conversão interrompida pelo operador durante o serviço Teste Demorado. O serviço foi "
+                            "desfeito."),
+                  log.lines.end())
+            << ::testing::PrintToString(log.lines);
+        const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
+        EXPECT_EQ(json["resultado"], "interrompida");
+
+        EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Antes"}}));
+        EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
+        EXPECT_TRUE(test::Rows(provider.ConPapyrant, "select 1 from doc_pessoa").empty());
+        EXPECT_FALSE(LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)).empty())
+            << "the carriers stay for recover";
+        DropCarriers(provider.ConWeb, LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)));
+        provider.ConWeb.ExecSQL("delete from qor_bairro");
+    }
+    fs::remove_all(records);
+}
+
+fs::path g_pastaDoRegistro;
+
+// Converts, then takes the record's folder away, as a disk that fills
+// during the run would.
+class TTiraAPasta final : public TServiceBase {
+public:
+    explicit TTiraAPasta(TProviderConnection& p) : TServiceBase(p, "Services.Teste.TiraAPasta") {}
+    std::string Converter() override {
+        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Convertido')");
+        fs::remove_all(g_pastaDoRegistro);
+        std::ofstream(g_pastaDoRegistro) << "não é uma pasta";
+        return "Bairros: 1 - Registro(s) Convertido(s)!";
+    }
+};
+
+// A record that still cannot be written at the end leaves the conversion
+// done and says where it was to go and why.
+TEST(RecordFolder, ThatFailsAtTheEndLeavesTheConversionAndSaysWhere) {
+    const test::FiveDatabases dbs("registro-fim");
+    TProviderConnection provider;
+    dbs.AttachTo(provider);
+    provider.SetMunicipio(3550308);
+    g_pastaDoRegistro = fs::path(dbs.web->Path()).parent_path() / ("registro-fim-" + std::to_string(::getpid()));
+    TextLog log;
+    TConversionDriver driver(provider, log, {&Make<TTiraAPasta>}, g_pastaDoRegistro);
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    const TRunReport report = driver.Wait();
+    fs::remove(g_pastaDoRegistro);
+
+    EXPECT_EQ(report.resultado, TRunOutcome::Clean);
+    EXPECT_TRUE(report.registro.empty());
+    EXPECT_EQ(report.falhaRegistro.value_or("").rfind("Não foi possível criar a pasta " + g_pastaDoRegistro.string(), 0),
+              0u)
+        << report.falhaRegistro.value_or("");
+    EXPECT_NE(report.falhaRegistro.value_or("").find(": uma parte do caminho é um arquivo, não uma pasta"),
+              std::string::npos)
+        << report.falhaRegistro.value_or("");
+    EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Convertido"}}));
+}
+
+// A folder where the run's record cannot be written refuses the run before
+// anything is converted, naming the folder and why.
+TEST(RecordFolder, ThatCannotBeWrittenRefusesTheRunBeforeConverting) {
+    const test::FiveDatabases dbs("registro");
+    TProviderConnection provider;
+    dbs.AttachTo(provider);
+    provider.SetMunicipio(3550308);
+    const fs::path base = fs::path(dbs.web->Path()).parent_path() / ("registro-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    std::ofstream(base / "arquivo") << "não é uma pasta";
+    std::vector<std::pair<fs::path, std::string>> cases = {
+        {base / "arquivo" / "registros", "uma parte do caminho é um arquivo, não uma pasta"}};
+    // A folder without write permission stops no one running as root.
+    const fs::path readOnly = base / "somente-leitura";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(readOnly.c_str(), W_OK) != 0) cases.emplace_back(readOnly, "sem permissão de gravação");
+
+    for (const auto& [folder, why] : cases) {
+        TextLog log;
+        TConversionDriver driver(provider, log, {&Make<TBairro>}, folder);
+        EXPECT_EQ(driver.Start(), TStartResult::RegistroSemPasta) << folder;
+        EXPECT_EQ(log.messages, (std::vector<std::string>{
+                                    "O registro da conversão não pode ser gravado na pasta " + folder.string() + ": " +
+                                    why + ". Nada foi convertido: rode a conversão numa pasta em que se possa gravar."}));
+        EXPECT_TRUE(log.lines.empty());
+    }
+    EXPECT_TRUE(test::Rows(provider.ConWeb, "select 1 from qor_bairro").empty());
+    EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)).empty());
+    fs::permissions(readOnly, fs::perms::owner_all);
+    fs::remove_all(base);
+}
+
+// The run configuration of the sample's five databases.
+void WriteConfig(TProviderConnection& provider, const fs::path& file) {
+    std::ofstream out(file);
+    out << "municipio = " << provider.Municipio() << "\n";
+    const std::pair<const char*, db::Connection*> sections[] = {
+        {"desktop", &provider.ConDesktop},       {"fotos", &provider.ConFotos}, {"web", &provider.ConWeb},
+        {"fileserver", &provider.ConFileServer}, {"papyrant", &provider.ConPapyrant},
+    };
+    for (const auto& [name, connection] : sections) {
+        const auto& params = connection->Params();
+        out << "\n[" << name << "]\npath = \"" << *params.Get("Database") << "\"\nuser = \""
+            << *params.Get("User_Name") << "\"\npassword = \"" << *params.Get("Password")
+            << "\"\nport = " << *params.Get("Port") << "\n";
+    }
+}
+
+// The program started for real in a folder, its output into files there.
+class Program {
+public:
+    Program(const fs::path& dir, const std::vector<std::string>& args) : dir_(dir) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(127);
+            ::dup2(::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+            ::dup2(::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(QOR_CONVERSOR)};
+            for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(QOR_CONVERSOR, argv.data());
+            ::_exit(127);
+        }
+    }
+    // Waits until the output holds the text; false if the program ended first.
+    bool WaitFor(const std::string& text) {
+        while (Read(dir_ / "out.txt").find(text) == std::string::npos) {
+            if (::waitpid(pid_, &status_, WNOHANG) == pid_) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void Signal(int signal) { ::kill(pid_, signal); }
+    // The exit code, -1 when a signal ended it.
+    int Wait() {
+        if (status_ < 0) ::waitpid(pid_, &status_, 0);
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+    std::string Out() const { return Read(dir_ / "out.txt"); }
+    std::string Err() const { return Read(dir_ / "err.txt"); }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// The tables the service of that name writes and no service before it does.
+std::vector<std::string> OwnTables(TProviderConnection& provider, const std::string& name) {
+    std::set<std::string> earlier;
+    for (TServiceFactory make : ServiceList()) {
+        const auto service = make(provider);
+        std::vector<std::string> own;
+        for (const auto& target : service->WebTargets())
+            if (target.rows == TTargetRows::Converted && !earlier.contains(target.table))
+                own.push_back(target.table);
+        if (service->GetNome() == name) return own;
+        for (const auto& target : service->WebTargets()) earlier.insert(target.table);
+    }
+    return {};
+}
+
+// Ctrl-C in the middle of the persons: the service is rolled back on the web
+// and file-server databases alike, the rest is skipped, the record says the
+// operator interrupted the run, the program exits 130, and recover then
+// names what the earlier services committed and asks for the backup.
+TEST(Interrupt, CtrlCRollsBackTheServiceUnderWayAndEndsTheRunWithItsRecord) {
+    test::SampleRun sample(QOR_SAMPLE, "small", "interrupt");
+    TProviderConnection& provider = sample.Provider();
+    const fs::path dir = fs::temp_directory_path() / ("interrupt-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    WriteConfig(provider, dir / "conversao.toml");
+    const char* kFileServer = "select (select count(*) from gr_cadastro), (select count(*) from gr_pastas), "
+                              "(select count(*) from gr_arquivos) from rdb$database";
+    const test::TextRows filesBefore = test::Rows(provider.ConFileServer, kFileServer);
+
+    Program run(dir, {"run", "--config", "conversao.toml"});
+    ASSERT_TRUE(run.WaitFor("\nConvertendo: Pessoa\n")) << run.Out() << run.Err();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(), 130) << run.Out() << run.Err();
+
+    const std::string interrupted = "Conversão interrompida pelo operador durante o serviço Pessoa.";
+    EXPECT_NE(run.Out().find("\nConvertendo: Pessoa\n" + interrupted + " O serviço foi desfeito.\n"),
+              std::string::npos)
+        << run.Out();
+    EXPECT_TRUE(run.Out().ends_with("\nConversão interrompida pelo operador no serviço Pessoa. O serviço foi desfeito "
+                                    "e os seguintes não rodaram. Veja o log da conversão.\n"))
+        << run.Out();
+    EXPECT_NE(run.Err().find("Interrupção pedida"), std::string::npos) << run.Err();
+
+    fs::path record;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("conversao-")) record = entry.path();
+    ASSERT_FALSE(record.empty()) << run.Err();
+    const auto report = nlohmann::json::parse(std::ifstream(record / "relatorio.json"));
+    EXPECT_EQ(report["resultado"], "interrompida");
+    ASSERT_FALSE(report["servicos"].empty());
+    EXPECT_EQ(report["servicos"].back()["nome"], "Pessoa");
+    EXPECT_EQ(report["servicos"].back()["falha"], interrupted);
+    EXPECT_EQ(report["scripts"].size(), 1u) << "the finishing scripts are not run";
+    EXPECT_NE(Read(record / "log.txt").find(interrupted), std::string::npos);
+
+    // Nothing of the persons service is left, on any database; the service
+    // before it kept its rows.
+    const auto tables = OwnTables(provider, "Pessoa");
+    ASSERT_FALSE(tables.empty());
+    for (const auto& table : tables)
+        EXPECT_EQ(test::Rows(provider.ConWeb, "select count(*) from " + table), (test::TextRows{{"0"}})) << table;
+    EXPECT_EQ(test::Rows(provider.ConFileServer, kFileServer), filesBefore);
+    EXPECT_NE(test::Rows(provider.ConWeb, "select count(*) from qor_cartorios"), (test::TextRows{{"0"}}));
+
+    Program recover(dir, {"recover", "--config", "conversao.toml"});
+    EXPECT_EQ(recover.Wait(), 2);
+    EXPECT_NE(recover.Err().find("gravou registros antes de ser interrompida pelo operador no serviço Pessoa:\n"
+                                 "  qor_bairro tem "),
+              std::string::npos)
+        << recover.Err();
+    EXPECT_NE(recover.Err().find("Restaure a base do QOR Web em branco"), std::string::npos) << recover.Err();
+
+    Program again(dir, {"run", "--config", "conversao.toml"});
+    EXPECT_EQ(again.Wait(), 2);
+    EXPECT_NE(again.Out().find("A tabela qor_bairro tem "), std::string::npos) << again.Out();
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor
