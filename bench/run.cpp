@@ -33,7 +33,7 @@
 #include "data/provider_connection.h"
 #include "db/detail/text.h"
 #include "db/statement.h"
-#include "reconciliation/reconciliation.h"
+#include "reconciliation/conciliacao.h"
 #include "run/conversion_driver.h"
 #include "services/service_list.h"
 #include "support/raw_insert.h"

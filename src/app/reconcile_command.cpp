@@ -2,7 +2,7 @@
 
 #include "app/config.h"
 #include "app/exit_codes.h"
-#include "reconciliation/reconciliation.h"
+#include "reconciliation/conciliacao.h"
 
 namespace qor::app {
 

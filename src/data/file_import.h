@@ -28,7 +28,7 @@
 
 #include "data/provider_connection.h"
 #include "data/query.h"
-#include "data/read_transaction.h"
+#include "data/transacao_leitura.h"
 
 namespace qor {
 

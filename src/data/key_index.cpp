@@ -18,18 +18,18 @@ std::uint64_t TKeyIndex::Hash(std::string_view key) { return std::hash<std::stri
 
 std::string_view TKeyIndex::KeyText(const Group& group) const {
     if (group.key_length <= kInline) return {group.key, group.key_length};
-    return {keys_.data() + group.key_at, group.key_length};
+    return {FKeys.data() + group.key_at, group.key_length};
 }
 
 bool TKeyIndex::Holds(std::uint32_t group, std::string_view key) const {
-    return group < groups_.size() && KeyText(groups_[group]) == key;
+    return group < FGroups.size() && KeyText(FGroups[group]) == key;
 }
 
 std::size_t TKeyIndex::Probe(std::uint64_t hash, std::string_view key) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = FSlots.size() - 1;
     std::size_t i = hash & mask;
-    for (; slots_[i]; i = (i + 1) & mask)
-        if (Tag(slots_[i]) == Tag(hash) && Holds(static_cast<std::uint32_t>(slots_[i]) - 1, key)) break;
+    for (; FSlots[i]; i = (i + 1) & mask)
+        if (Tag(FSlots[i]) == Tag(hash) && Holds(static_cast<std::uint32_t>(FSlots[i]) - 1, key)) break;
     return i;
 }
 
@@ -39,30 +39,30 @@ void TKeyIndex::AddGroup(std::string_view key) {
     if (key.size() <= kInline) {
         std::memcpy(group.key, key.data(), key.size());
     } else {
-        if (keys_.size() + key.size() >= kLimit) throw db::UsageError("Índice em memória: chaves longas demais");
-        group.key_at = static_cast<std::uint32_t>(keys_.size());
-        keys_.append(key);
+        if (FKeys.size() + key.size() >= kLimit) throw db::UsageError("Índice em memória: chaves longas demais");
+        group.key_at = static_cast<std::uint32_t>(FKeys.size());
+        FKeys.append(key);
     }
-    groups_.push_back(group);
+    FGroups.push_back(group);
 }
 
 void TKeyIndex::Grow() {
-    slots_.assign(slots_.size() * 2, 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        const std::uint64_t hash = Hash(KeyText(groups_[g]));
+    FSlots.assign(FSlots.size() * 2, 0);
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t g = 0; g < FGroups.size(); ++g) {
+        const std::uint64_t hash = Hash(KeyText(FGroups[g]));
         std::size_t i = hash & mask;
-        while (slots_[i]) i = (i + 1) & mask;
-        slots_[i] = Tag(hash) | (g + 1);
+        while (FSlots[i]) i = (i + 1) & mask;
+        FSlots[i] = Tag(hash) | (g + 1);
     }
 }
 
 void TKeyIndex::Build(std::size_t row_count, const KeyOf& key_of) {
     if (row_count >= kLimit) throw db::UsageError("Índice em memória: linhas demais para indexar");
-    row_count_ = row_count;
-    groups_.clear();
-    keys_.clear();
-    slots_.assign(8, 0);
+    FRowCount = row_count;
+    FGroups.clear();
+    FKeys.clear();
+    FSlots.assign(8, 0);
 
     // Collect the distinct keys, counting their rows; each row remembers
     // its group.
@@ -73,33 +73,33 @@ void TKeyIndex::Build(std::size_t row_count, const KeyOf& key_of) {
         if (!key_of(row, key)) continue;
         const std::uint64_t hash = Hash(key);
         const std::size_t slot = Probe(hash, key);
-        if (!slots_[slot]) {
+        if (!FSlots[slot]) {
             AddGroup(key);
-            slots_[slot] = Tag(hash) | groups_.size();
+            FSlots[slot] = Tag(hash) | FGroups.size();
         }
-        const auto group = static_cast<std::uint32_t>(slots_[slot]) - 1;
-        ++groups_[group].count;
+        const auto group = static_cast<std::uint32_t>(FSlots[slot]) - 1;
+        ++FGroups[group].count;
         group_of[row] = group;
-        if (groups_.size() * 2 > slots_.size()) Grow();
+        if (FGroups.size() * 2 > FSlots.size()) Grow();
     }
 
     // Row lists back to back, by group; rows enter their list in stored order.
     std::uint32_t total = 0;
-    for (Group& g : groups_) {
+    for (Group& g : FGroups) {
         g.first = total;
         total += g.count;
     }
-    rows_.assign(total, 0);
-    std::vector<std::uint32_t> filled(groups_.size(), 0);
+    FRows.assign(total, 0);
+    std::vector<std::uint32_t> filled(FGroups.size(), 0);
     for (std::size_t row = 0; row < row_count; ++row) {
         const std::uint32_t g = group_of[row];
-        if (g != kNone) rows_[groups_[g].first + filled[g]++] = static_cast<std::uint32_t>(row);
+        if (g != kNone) FRows[FGroups[g].first + filled[g]++] = static_cast<std::uint32_t>(row);
     }
 }
 
 std::uint32_t TKeyIndex::Find(std::string_view key) const {
-    if (slots_.empty()) return kNone;
-    const std::uint64_t slot = slots_[Probe(Hash(key), key)];
+    if (FSlots.empty()) return kNone;
+    const std::uint64_t slot = FSlots[Probe(Hash(key), key)];
     return slot ? static_cast<std::uint32_t>(slot) - 1 : kNone;
 }
 

@@ -33,11 +33,11 @@ public:
     std::uint32_t FindNear(std::uint32_t previous, std::string_view key) const;
     // The rows of a group, in stored order.
     std::span<const std::uint32_t> Rows(std::uint32_t group) const {
-        return {rows_.data() + groups_[group].first, groups_[group].count};
+        return {FRows.data() + FGroups[group].first, FGroups[group].count};
     }
 
     // The number of rows the index was built over.
-    std::size_t RowCount() const { return row_count_; }
+    std::size_t RowCount() const { return FRowCount; }
 
 private:
     static constexpr std::size_t kInline = 16;
@@ -45,10 +45,10 @@ private:
     // Half a cache line. A short key (one or two numbers, a short text) sits
     // in the group itself.
     struct Group {
-        std::uint32_t first;  // into rows_
+        std::uint32_t first;  // into FRows
         std::uint32_t count;
         std::uint32_t key_length;
-        std::uint32_t key_at;  // a long key: where it is in keys_
+        std::uint32_t key_at;  // a long key: where it is in FKeys
         char key[kInline];     // a short key
     };
 
@@ -61,13 +61,13 @@ private:
     // Doubles the hash table and places every group again.
     void Grow();
 
-    std::size_t row_count_ = 0;
-    std::vector<Group> groups_;
+    std::size_t FRowCount = 0;
+    std::vector<Group> FGroups;
     // Open addressing, power-of-two size, load at most 1/2: group + 1 in the
     // low half (0 = empty slot), the key's hash tag in the high half.
-    std::vector<std::uint64_t> slots_;
-    std::string keys_;  // the long keys, back to back
-    std::vector<std::uint32_t> rows_;
+    std::vector<std::uint64_t> FSlots;
+    std::string FKeys;  // the long keys, back to back
+    std::vector<std::uint32_t> FRows;
 };
 
 }  // namespace qor

@@ -37,7 +37,7 @@ class TQuery;
 // A column of the current row, found by name regardless of case.
 class TField {
 public:
-    TField(TQuery& query, std::size_t column) : query_(&query), column_(column) {}
+    TField(TQuery& query, std::size_t column) : FQuery(&query), FColumn(column) {}
 
     Value GetValue() const;
     bool IsNull() const;
@@ -63,21 +63,21 @@ public:
     Value TakeValue() const;
 
     const std::string& Name() const;
-    std::size_t Index() const { return column_; }
+    std::size_t Index() const { return FColumn; }
 
 private:
     // The column and the current row; null when there is no current row.
     const db::Column* Cell(std::size_t& row) const;
 
-    TQuery* query_;
-    std::size_t column_;
+    TQuery* FQuery;
+    std::size_t FColumn;
 };
 
 // A named parameter: one value, or one value per batch row. A handle: look
 // it up once with ParamByName, then set it on every row.
 class TParam {
 public:
-    TParam(TQuery& query, std::size_t index) : query_(&query), index_(index) {}
+    TParam(TQuery& query, std::size_t index) : FQuery(&query), FIndex(index) {}
 
     // Value of batch row `row`.
     void SetValue(std::size_t row, Value value);
@@ -112,8 +112,8 @@ private:
     // The parameter's column, once row is known to lie in the batch.
     db::Column& Cells(std::size_t row);
 
-    TQuery* query_;
-    std::size_t index_;
+    TQuery* FQuery;
+    std::size_t FIndex;
 };
 
 class TQuery {
@@ -123,36 +123,36 @@ public:
     TQuery& operator=(const TQuery&) = delete;
     ~TQuery();
 
-    db::Connection& Connection() const { return *connection_; }
+    db::Connection& Connection() const { return *FConnection; }
 
     // Statement text; setting it closes the query and resets its parameters.
     void SetSQL(const std::string& sql);
-    const std::string& SQL() const { return sql_; }
+    const std::string& SQL() const { return FSql; }
 
     // Parameters, found by name regardless of case; an unknown name raises
     // an error naming it.
     TParam ParamByName(const std::string& name);
     bool HasParam(const std::string& name) const;
-    std::size_t ParamCount() const { return statement_.names.size(); }
+    std::size_t ParamCount() const { return FStatement.names.size(); }
 
     // Reads every row of the statement into memory and moves to the first.
     void Open();
     void Open(const std::string& sql);
     void Close();
-    bool Active() const { return active_; }
+    bool Active() const { return FActive; }
     // Changes whenever the rows are read anew or dropped (open, close).
-    std::uint64_t Generation() const { return generation_; }
+    std::uint64_t Generation() const { return FGeneration; }
 
     // Keeps this query's prepared statements from one run to the next even
     // on a connection that does not keep them (a statement reopened many
     // times); they are freed with the query or a new text.
-    void SetKeepPrepared(bool keep) { keep_prepared_ = keep; }
+    void SetKeepPrepared(bool keep) { FKeepPrepared = keep; }
 
     // Runs the statement once with the parameters' single values.
     std::uint64_t ExecSQL();
 
     // Batch: every parameter holds ArraySize() values.
-    std::size_t ArraySize() const { return array_size_; }
+    std::size_t ArraySize() const { return FArraySize; }
     // Shrinking drops the values of the rows past the new size.
     void SetArraySize(std::size_t size);
     // The caller expects about this many batch rows: each parameter takes
@@ -174,36 +174,36 @@ public:
         std::string message;
     };
     std::optional<FailedRow> FindFailingRow(std::size_t first, std::size_t count);
-    std::uint64_t RowsAffected() const { return rows_affected_; }
+    std::uint64_t RowsAffected() const { return FRowsAffected; }
 
     // Edits stay in memory (the product's "cached updates"); kept as a flag.
-    bool CachedUpdates() const { return cached_updates_; }
-    void SetCachedUpdates(bool on) { cached_updates_ = on; }
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool on) { FCachedUpdates = on; }
 
     // Walking the rows.
     void First();
     void Next();
     void Prior();
     void Last();
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
     bool IsEmpty() const { return RecordCount() == 0; }
     std::size_t RecordCount() const;
     // Index of the current row among the visible rows (0-based).
-    std::size_t RecNo() const { return position_; }
+    std::size_t RecNo() const { return FPosition; }
     void MoveTo(std::size_t position);
 
     // Columns.
     TField FieldByName(const std::string& name);
     bool HasField(const std::string& name) const;
     std::size_t FieldIndex(const std::string& name) const;  // raises when absent
-    std::size_t FieldCount() const { return columns_.size(); }
-    const std::string& FieldName(std::size_t column) const { return columns_.at(column); }
+    std::size_t FieldCount() const { return FColumns.size(); }
+    const std::string& FieldName(std::size_t column) const { return FColumns.at(column); }
 
     // Every row read, whatever the view, for in-memory indexing.
-    std::size_t StoredRowCount() const { return row_count_; }
-    Value StoredValue(std::size_t row, std::size_t column) const { return rows_[column].Get(row); }
-    const db::Column& StoredColumn(std::size_t column) const { return rows_[column]; }
+    std::size_t StoredRowCount() const { return FRowCount; }
+    Value StoredValue(std::size_t row, std::size_t column) const { return FRows[column].Get(row); }
+    const db::Column& StoredColumn(std::size_t column) const { return FRows[column]; }
     // The stored row under the cursor.
     std::size_t CurrentStoredRow() const;
 
@@ -225,46 +225,46 @@ private:
 
     [[noreturn]] void RowOutsideBatch(std::size_t param, std::size_t row) const;
 
-    bool HasCurrentRow() const { return !eof_; }
+    bool HasCurrentRow() const { return !FEof; }
     // The stored row under the cursor, for an edit: raises without one.
     std::size_t EditedRow() const;
     void Moved();
     // Prepared statements kept between calls, on connections that keep them.
     db::StatementCache* Cache();
 
-    db::Connection* connection_;
-    std::string sql_;
-    db::ParsedStatement statement_;
+    db::Connection* FConnection;
+    std::string FSql;
+    db::ParsedStatement FStatement;
     using NameIndex = std::unordered_map<std::string, std::size_t, db::detail::NoCaseHash, db::detail::NoCaseEqual>;
-    NameIndex param_index_;
-    std::vector<db::Column> param_values_;                       // [param], a value per batch row
-    std::vector<std::string> row_help_;                          // [batch row], only as far as set
-    std::size_t array_size_ = 0;
-    std::uint64_t rows_affected_ = 0;
-    bool cached_updates_ = false;
-    bool keep_prepared_ = false;
+    NameIndex FParamIndex;
+    std::vector<db::Column> FParamValues;                       // [param], a value per batch row
+    std::vector<std::string> FRowHelp;                          // [batch row], only as far as set
+    std::size_t FArraySize = 0;
+    std::uint64_t FRowsAffected = 0;
+    bool FCachedUpdates = false;
+    bool FKeepPrepared = false;
 
-    bool active_ = false;
-    std::uint64_t generation_ = 0;
-    std::vector<std::string> columns_;
-    NameIndex column_index_;  // first column of a name wins
-    std::vector<db::Column> rows_;  // [column], a value per stored row
-    std::size_t row_count_ = 0;
-    bool has_view_ = false;
-    std::vector<std::size_t> view_;
-    std::size_t position_ = 0;
-    bool eof_ = true;
-    bool bof_ = true;
+    bool FActive = false;
+    std::uint64_t FGeneration = 0;
+    std::vector<std::string> FColumns;
+    NameIndex FColumnIndex;  // first column of a name wins
+    std::vector<db::Column> FRows;  // [column], a value per stored row
+    std::size_t FRowCount = 0;
+    bool FHasView = false;
+    std::vector<std::size_t> FView;
+    std::size_t FPosition = 0;
+    bool FEof = true;
+    bool FBof = true;
 
-    std::unique_ptr<db::StatementCache> cache_;
-    std::map<std::size_t, std::function<void()>> scroll_callbacks_;
-    std::size_t next_callback_id_ = 1;
+    std::unique_ptr<db::StatementCache> FCache;
+    std::map<std::size_t, std::function<void()>> FScrollCallbacks;
+    std::size_t FNextCallbackId = 1;
 };
 
 inline db::Column& TParam::Cells(std::size_t row) {
     // Row 0 also holds the single value of a statement run once.
-    if (row >= query_->array_size_ && row != 0) query_->RowOutsideBatch(index_, row);
-    return query_->param_values_[index_];
+    if (row >= FQuery->FArraySize && row != 0) FQuery->RowOutsideBatch(FIndex, row);
+    return FQuery->FParamValues[FIndex];
 }
 
 }  // namespace qor

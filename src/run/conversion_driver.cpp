@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "data/web_catalog.h"
-#include "reconciliation/reconciliation.h"
+#include "reconciliation/conciliacao.h"
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "data/bloco_ids.h"
+#include "data/consultas_web.h"
 #include "data/dataset_utils.h"
 #include "data/file_import.h"
-#include "data/id_block.h"
 #include "data/master_detail.h"
-#include "data/web_lookups.h"
 #include "db/error.h"
 #include "services/atendimento_comum.h"
 #include "services/count_message.h"

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "data/bloco_ids.h"
+#include "data/consultas_web.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
-#include "data/id_block.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
-#include "data/web_lookups.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 #include "text/texto_unicode.h"

@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/bloco_ids.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
-#include "data/id_block.h"
 #include "db/error.h"
 #include "db/value.h"
 

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "data/bloco_ids.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
-#include "data/id_block.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "services/count_message.h"

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "data/bloco_ids.h"
+#include "data/consultas_web.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/file_import.h"
 #include "data/generator_factory.h"
-#include "data/id_block.h"
 #include "data/master_detail.h"
-#include "data/web_lookups.h"
 #include "services/count_message.h"
 
 namespace qor {

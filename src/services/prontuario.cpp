@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "data/consultas_web.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
-#include "data/web_lookups.h"
 #include "services/count_message.h"
 
 namespace qor {

@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "data/consultas_web.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/generator_factory.h"
-#include "data/identity.h"
+#include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
-#include "data/web_lookups.h"
 #include "services/atendimento_comum.h"
 #include "services/count_message.h"
 #include "services/unidade.h"

@@ -2,7 +2,7 @@
 
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
-#include "data/identity.h"
+#include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "services/count_message.h"

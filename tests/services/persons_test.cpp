@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "data/web_lookups.h"
+#include "data/consultas_web.h"
 #include "db/error.h"
 #include "run/carriers.h"
 #include "services/pessoa.h"

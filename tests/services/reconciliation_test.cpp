@@ -7,7 +7,7 @@
 #include "crypto/md5.h"
 #include "db/named_params.h"
 #include "db/statement.h"
-#include "reconciliation/reconciliation.h"
+#include "reconciliation/conciliacao.h"
 #include "run/conversion_driver.h"
 #include "services/service_list.h"
 #include "support/five_databases.h"

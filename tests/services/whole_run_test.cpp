@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "reconciliation/reconciliation.h"
+#include "reconciliation/conciliacao.h"
 #include "services/service_list.h"
 #include "support/rows.h"
 #include "support/sample_run.h"

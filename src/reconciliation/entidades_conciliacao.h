@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "reconciliation/reconciliation_context.h"
+#include "reconciliation/contexto_conciliacao.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "data/bloco_ids.h"
 #include "data/generator_factory.h"
-#include "data/id_block.h"
-#include "data/identity.h"
+#include "data/identidade.h"
 #include "support/rows.h"
 #include "support/test_db.h"
 

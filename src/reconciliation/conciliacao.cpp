@@ -1,4 +1,4 @@
-#include "reconciliation/reconciliation.h"
+#include "reconciliation/conciliacao.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "data/web_catalog.h"
 #include "db/named_params.h"
 #include "db/statement.h"
-#include "reconciliation/reconciliation_entities.h"
+#include "reconciliation/entidades_conciliacao.h"
 #include "run/carriers.h"
 
 namespace qor {

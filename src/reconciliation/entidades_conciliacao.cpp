@@ -1,4 +1,4 @@
-#include "reconciliation/reconciliation_entities.h"
+#include "reconciliation/entidades_conciliacao.h"
 
 #include <string>
 #include <string_view>

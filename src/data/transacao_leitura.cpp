@@ -1,4 +1,4 @@
-#include "data/read_transaction.h"
+#include "data/transacao_leitura.h"
 
 namespace qor {
 

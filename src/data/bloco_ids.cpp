@@ -1,4 +1,4 @@
-#include "data/id_block.h"
+#include "data/bloco_ids.h"
 
 #include <limits>
 

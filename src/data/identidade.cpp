@@ -1,4 +1,4 @@
-#include "data/identity.h"
+#include "data/identidade.h"
 
 #include <algorithm>
 

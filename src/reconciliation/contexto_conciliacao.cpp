@@ -1,4 +1,4 @@
-#include "reconciliation/reconciliation_context.h"
+#include "reconciliation/contexto_conciliacao.h"
 
 #include <string_view>
 #include <unordered_map>
