@@ -331,7 +331,7 @@ std::vector<TWebTarget> TPessoa::WebTargets() const {
           "dta_emissao_pce", "matricula_unica_pce"}},
         {"qor_pessoa_conta",
          {"id_pes_pcn", "id_ban_pcn", "agencia_pcn", "conta_pcn", "tipo_pcn", "observacao_pcn"}},
-        {"qor_endereco", TEndereco::Colunas()},
+        TEndereco::Alvo(),
         {"qor_locais", {"id_loc", "id_cnv", "id_resp_pes_loc"}},
     };
 }
