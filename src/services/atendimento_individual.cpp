@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "data/bloco_ids.h"
+#include "data/consultas_desktop.h"
 #include "data/consultas_web.h"
 #include "data/dataset_utils.h"
 #include "data/file_import.h"
@@ -47,13 +48,6 @@ constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendim
                 (select min(p.id_pessoa + 0)
                  from pessoa p
                  where p.id_familia = vst.id_familia)) is not null)";
-
-constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo,
-         ane.numero, ane.pagina, ane.valor, ane.observacao, ane.flag_digital,
-         ane.id_unidade, ane.id_atendimento, ane.extensao, ane.id_encaminhamento
-  from documento_anexo ane
-  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
-  order by ane.id_anexo)";
 
 constexpr const char* kPlural = "Atendimentos Individuais";
 constexpr int kTipoPaefi = 8;
@@ -104,7 +98,7 @@ std::string TAtendimentoIndividual::Converter() {
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     TQuery& unidades_destino = TConsultasWeb::AbrirUnidades(*web);
     TQuery& profissionais_destino = TConsultasWeb::AbrirProfissionais(*web);
-    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     auto link_unidades = CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_profissionais =
         CreateMasterDetail(atendimentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "data/consultas_desktop.h"
 #include "data/consultas_web.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
@@ -44,13 +45,6 @@ constexpr const char* kDespesas = R"(  select distinct desp.id_familia, desp.val
   tpd.id_tipo_despesa = desp.id_tipo_despesa)";
 
 constexpr const char* kTiposDespesa = "select tpd.id_tipo_despesa, tpd.de_tipo_despesa from tipo_despesa tpd";
-
-constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo,
-         ane.numero, ane.pagina, ane.valor, ane.observacao, ane.flag_digital,
-         ane.id_unidade, ane.id_atendimento, ane.extensao, ane.id_encaminhamento
-  from documento_anexo ane
-  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
-  order by ane.id_anexo)";
 
 constexpr const char* kDomicilios = R"(  select dom.id_dom, dom.inscriimobiliaria_dom, dom.datacadastro_dom, dom.id_enr_dom,
          dom.ativo_dom, dom.tipo_dom, dom.tipo_moradia_dom
@@ -96,7 +90,7 @@ std::string TFamilia::Converter() {
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& domicilios = web->OpenQuery(kDomicilios);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
-    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     TFileImport arquivos(FProvider);
 
     {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "data/consultas_desktop.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/file_import.h"
@@ -79,14 +80,6 @@ constexpr const char* kEnderecos = R"(  select fam.id_familia, fam.cd_municipio,
          cast(null as varchar(1)) as distrito, cast(null as integer) as id_enr,
          prof.id_profissional
   from profissionais prof)";
-
-// Attachments of persons (and of families, which the families service files).
-constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo, ane.numero, ane.pagina,
-         ane.valor, ane.observacao, ane.flag_digital, ane.id_unidade, ane.id_atendimento, ane.extensao,
-         ane.id_encaminhamento
-  from documento_anexo ane
-  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
-  order by ane.id_anexo)";
 
 constexpr const char* kCartorios =
     "select car.id_car, car.id_mun_car, car.codigo_car, car.cartorio_car, car.titular_car from qor_cartorios car";
@@ -230,7 +223,7 @@ std::string TPessoa::Converter() {
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
 
     TFileImport arquivos(FProvider);
-    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     TQuery& cartorios = web->OpenQuery(kCartorios);
     std::unordered_set<std::int64_t> municipios;
     for (TQuery& mun = web->OpenQuery(kMunicipios); !mun.Eof(); mun.Next())
