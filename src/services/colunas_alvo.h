@@ -4,11 +4,7 @@
 // the order of its kAlvo list; the same list looks the members up on the
 // table's batch (Parametros) and tells the blank check and `check` what the
 // service writes (Alvo, for WebTargets), so the two cannot drift apart.
-//
-//     struct TColunasCartorio {
-//         static constexpr TColunasAlvo kAlvo{"qor_cartorios", {"id_mun_car", "cartorio_car"}};
-//         TParam municipio, nome;
-//     };
+// The registry offices (cartorio.cpp) show the smallest use.
 
 #include <cstddef>
 #include <iterator>
