@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "db/error.h"
-#include "people_fixture.h"
 #include "services/beneficio.h"
 #include "services/projeto.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -18,10 +18,10 @@ using Rows = test::TextRows;
 // Desktop benefits and projects over web rows as the services before them
 // leave them: the conversion person and professional, persons with families
 // and case records, a unit and a professional, inserted directly.
-class BenefitsAndProjects : public test::PeopleFixture {
+class BenefitsAndProjects : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        PeopleFixture::SetUp();
+        ServiceFixture::SetUp();
         WebPersons({{1, std::nullopt, -1, -1}, {2, 100, std::nullopt, 10}, {3, 101, std::nullopt, 0},
                     {4, 500, 50, -1}});
         WebExec({"insert into qor_profissional (id_prf, id_pes_prf, perfil_prf) values (1, 1, 1)",

@@ -3,49 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "db/error.h"
-#include "run/carriers.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
 #include "services/locais.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
 
-using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;
 
-class Partners : public ::testing::Test {
+class Partners : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "partners-desktop");
-        web_ = NewSchemaDatabase(SchemaKind::Web, "partners-web");
-        test::Attach(provider_.ConDesktop, *desktop_);
-        test::Attach(provider_.ConWeb, *web_);
+        ServiceFixture::SetUp();
         provider_.SetMunicipio(kMunicipio);
-        AddCarriers(provider_.ConWeb);
     }
-
-    void Desktop(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConDesktop.ExecSQL(sql);
-    }
-    void Web(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConWeb.ExecSQL(sql);
-    }
-    Rows Web(const std::string& sql) { return test::Rows(provider_.ConWeb, sql); }
-
-    // The id the identity gives the next row inserted without one.
-    std::string NextIdentity(const std::string& table, const std::string& column, const std::string& value_column) {
-        provider_.ConWeb.ExecSQL("insert into " + table + " (" + value_column + ") values (null)");
-        return Web("select max(" + column + ") from " + table)[0][0];
-    }
-
-    std::unique_ptr<test::TempDatabase> desktop_, web_;
-    TProviderConnection provider_;
 };
 
 // ---- Places -------------------------------------------------------------
@@ -56,7 +32,7 @@ protected:
     // a digit in its phone, 30 two responsible persons and one who is not.
     void SetUp() override {
         Partners::SetUp();
-        Web({"insert into qor_bairro (id_bai, descricao_bai) values (50, 'Centro')"});
+        WebExec({"insert into qor_bairro (id_bai, descricao_bai) values (50, 'Centro')"});
         Desktop({"insert into bairro values (7, 'Centro')",
                  "insert into entidade (id_entidade, nome, fone, endereco, id_bairro, cep) values "
                  "(10, 'Lar São Vicente', '(14) 3232-1000', 'Rua A, 10', 7, '17010-000')",
@@ -95,9 +71,9 @@ TEST_F(EntityPlaces, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder)
 }
 
 TEST_F(EntityPlaces, RunAfterPersonsLinksTheResponsiblePersons) {
-    Web({"insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (7, 'Ana', 501)",
-         "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (8, 'Rui', 502)",
-         "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (9, 'Eva', 503)"});
+    WebExec({"insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (7, 'Ana', 501)",
+             "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (8, 'Rui', 502)",
+             "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (9, 'Eva', 503)"});
     EXPECT_EQ(RunService<TLocais>(provider_), "Locais: 4 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Web("select id_cnv, id_resp_pes_loc from qor_locais order by 1, 2"),
               (Rows{{"10", ""}, {"20", ""}, {"30", "7"}, {"30", "8"}}));
@@ -145,10 +121,10 @@ protected:
     void SetUp() override {
         Partners::SetUp();
         // Unit 40001 and two places of entity 30 (two responsible persons).
-        Web({"insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (3, 'CRAS Norte', '40001')",
-             "insert into qor_locais (id_loc, nome_loc, id_cnv) values (5, 'Casa do Menor', 30)",
-             "insert into qor_locais (id_loc, nome_loc, id_cnv) values (6, 'Casa do Menor', 30)",
-             "alter table qor_contr_concessao alter column id_cco restart with 100"});
+        WebExec({"insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (3, 'CRAS Norte', '40001')",
+                 "insert into qor_locais (id_loc, nome_loc, id_cnv) values (5, 'Casa do Menor', 30)",
+                 "insert into qor_locais (id_loc, nome_loc, id_cnv) values (6, 'Casa do Menor', 30)",
+                 "alter table qor_contr_concessao alter column id_cco restart with 100"});
     }
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "people_fixture.h"
 #include "services/domicilio.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Dwellings : public test::PeopleFixture {};
+class Dwellings : public test::ServiceFixture {};
 
 TEST_F(Dwellings, EmptySourceTouchesNothing) {
     EXPECT_EQ(RunService<TDomicilio>(provider_), "Domicilios: 0 - Registro(s) Convertido(s)!");

@@ -8,9 +8,9 @@
 
 #include "crypto/bcrypt.h"
 #include "crypto/hash_pool.h"
-#include "people_fixture.h"
 #include "services/fluxo_pessoa.h"
 #include "services/fluxo_usuario.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -18,20 +18,14 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-// The web and desktop databases of the people fixture, and a document-flow
-// database whose identities stand past rows made elsewhere.
-class Flow : public test::PeopleFixture {
+// A document-flow database whose identities stand past rows made elsewhere.
+class Flow : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        PeopleFixture::SetUp();
-        flow_ = test::NewSchemaDatabase(SchemaKind::Papyrant, "flow");
-        test::Attach(provider_.ConPapyrant, *flow_);
+        ServiceFixture::SetUp();
         FlowExec({"alter table doc_pessoa alter column id_pes restart with 600",
                   "alter table aut_usuario alter column id_usr restart with 900"});
     }
-    // The provider outlives the document-flow database: let go of it before
-    // it is dropped.
-    void TearDown() override { provider_.ConPapyrant.Close(); }
     void FlowExec(std::initializer_list<std::string> statements) {
         for (const auto& sql : statements) provider_.ConPapyrant.ExecSQL(sql);
     }
@@ -44,8 +38,6 @@ protected:
                   "insert into doc_pessoa_fisica (id_pes_pfi, dtnasc_pfi) values (" + std::to_string(id) + ", " +
                       nascimento + ")"});
     }
-
-    std::unique_ptr<test::TempDatabase> flow_;
 };
 
 TEST_F(Flow, PersonsWithoutNaturalPersonsWriteNothing) {
@@ -163,9 +155,7 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
 
     TFluxoUsuario service(provider_);
     service.SetThreads(2);
-    provider_.StartServiceTransaction();
-    const std::string message = service.Converter();
-    provider_.ConWeb.Commit();
+    const std::string message = RunService(service, provider_);
 
     EXPECT_EQ(message, "[Fluxo] Usuarios: 3 - Registro(s) Inserido(s)! 1 profissional(is) sem nome para o login: "
                        "sem usuário.");
@@ -206,9 +196,7 @@ TEST_F(Flow, UsersTakeThePasswordHashesMadeAheadFirst) {
 
     TFluxoUsuario service(provider_);
     service.HashesAntecipados().Guardar(ahead);
-    provider_.StartServiceTransaction();
-    EXPECT_EQ(service.Converter(), "[Fluxo] Usuarios: 2 - Registro(s) Inserido(s)!");
-    provider_.ConWeb.Commit();
+    EXPECT_EQ(RunService(service, provider_), "[Fluxo] Usuarios: 2 - Registro(s) Inserido(s)!");
 
     // The one made ahead, and one the service made: both fresh and valid.
     const Rows hashes = FlowRows("select senha_usr from aut_usuario order by id_usr");

@@ -3,7 +3,6 @@
 #include "attendance_fixture.h"
 #include "services/agendamento.h"
 #include "services/rma.h"
-#include "support/schema_db.h"
 
 namespace qor {
 namespace {

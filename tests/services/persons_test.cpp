@@ -9,43 +9,24 @@
 
 #include "data/consultas_web.h"
 #include "db/error.h"
-#include "run/carriers.h"
 #include "services/pessoa.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/service_fixture.h"
 #include "text/fonetica.h"
 
 namespace qor {
 namespace {
 
-using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;  // Bauru, known to the web database
 
-class Persons : public ::testing::Test {
+class Persons : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "persons-desktop");
-        web_ = NewSchemaDatabase(SchemaKind::Web, "persons-web");
-        fotos_ = NewSchemaDatabase(SchemaKind::Fotos, "persons-fotos");
-        fileserver_ = NewSchemaDatabase(SchemaKind::FileServer, "persons-fileserver");
-        test::Attach(provider_.ConDesktop, *desktop_);
-        test::Attach(provider_.ConWeb, *web_);
-        test::Attach(provider_.ConFotos, *fotos_);
-        test::Attach(provider_.ConFileServer, *fileserver_);
+        ServiceFixture::SetUp();
         provider_.SetMunicipio(kMunicipio);
-        AddCarriers(provider_.ConWeb);  // as the preparation does before the first service
     }
-
-    void Desktop(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConDesktop.ExecSQL(sql);
-    }
-    void Web(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConWeb.ExecSQL(sql);
-    }
-    Rows Web(const std::string& sql) { return test::Rows(provider_.ConWeb, sql); }
 
     // A desktop person with the given columns besides its id.
     void Person(int id, const std::string& columns = "", const std::string& values = "") {
@@ -75,10 +56,6 @@ protected:
             provider_.ConFotos.ExecSQL(loop + "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); "
                                               "i = i + 1; end end");
     }
-    Rows FileServer(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
-
-    std::unique_ptr<test::TempDatabase> desktop_, web_, fotos_, fileserver_;
-    TProviderConnection provider_;
 };
 
 std::string Today() {
@@ -119,7 +96,7 @@ TEST_F(Persons, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
     EXPECT_EQ(Web("select id_pes_pfi, dtnasc_pfi, sexo_pfi, nome_social_pfi from qor_pessoa_fisica where id_pes_pfi = 1"),
               (Rows{{"1", Today(), "", ""}}));
     // The identity goes on after the highest id.
-    Web({"insert into qor_pessoa (nome_pes) values ('nova')"});
+    WebExec({"insert into qor_pessoa (nome_pes) values ('nova')"});
     EXPECT_EQ(Web("select id_pes from qor_pessoa where nome_pes = 'nova'"), (Rows{{"4"}}));
 }
 
@@ -182,7 +159,7 @@ TEST_F(Persons, MembersAreLinkedToTheirFamilysAddress) {
              "insert into familia (id_familia, endereco, bairro, id_bairro, numero, cep) values "
              "(57, 'Rua das Flores', 'Centro', 1, '10', '17010-000')",
              "insert into familia (id_familia, endereco) values (58, 'Rua Sem Membros')"});
-    Web({"insert into qor_bairro (id_bai, descricao_bai) values (8, 'Centro')"});
+    WebExec({"insert into qor_bairro (id_bai, descricao_bai) values (8, 'Centro')"});
     Person(1, "id_familia, dt_atualizacao", "57, '2024-03-02 10:30:00'");
     Person(2, "id_familia", "57");
     Person(3);                      // no family
@@ -273,8 +250,8 @@ TEST_F(Persons, IncomesContactsAndBankAccounts) {
 }
 
 TEST_F(Persons, CertificatesWithAndWithoutAWebOffice) {
-    Web({"insert into qor_cartorios (id_car, cartorio_car) values (4, 'Cartório Central')",
-         "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
+    WebExec({"insert into qor_cartorios (id_car, cartorio_car) values (4, 'Cartório Central')",
+             "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
     const std::string office = "nome_cartorio, livro, folha, termo, ncertidao, flag_tipo, data_emissao";
     // The single registration number spells book, page and term: one row.
     Person(1, office, "'Cartório Central', 'A12', '034', '00567', '123456A1203400567', 'Certidão de Casamento', "
@@ -353,11 +330,11 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
              "insert into entidade_pessoa values (10, 2, 'S')", "insert into entidade_pessoa values (10, 1, 'N')",
              "insert into entidade_pessoa values (20, 3, 'S')", "insert into entidade_pessoa values (20, 1, 'S')",
              "insert into entidade_pessoa values (30, 3, 'N')", "insert into entidade_pessoa values (40, 99, 'S')"});
-    Web({"insert into qor_locais (id_loc, id_cnv, nome_loc) values (1, 20, 'Dois responsáveis')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (2, 10, 'Um responsável')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (3, 20, 'Dois responsáveis')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (4, 30, 'Nenhum')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (5, 40, 'Responsável não convertido')"});
+    WebExec({"insert into qor_locais (id_loc, id_cnv, nome_loc) values (1, 20, 'Dois responsáveis')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (2, 10, 'Um responsável')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (3, 20, 'Dois responsáveis')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (4, 30, 'Nenhum')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (5, 40, 'Responsável não convertido')"});
     EXPECT_EQ(Run(), "Pessoas: 4 - Registro(s) Convertido(s)! Locais sem o responsável entre as pessoas convertidas: 1");
     EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
                   "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
@@ -373,7 +350,7 @@ TEST_F(Persons, Family57) {
              "(57, 'R. Palmeiras', '57', 3, 3506003)",
              "insert into documento_anexo (id_anexo, id_familia, observacao) values (1, 57, 'Comprovante')"});
     provider_.ConFotos.ExecSQL("insert into anexos (id_anexo, anexo) values (1, 'conteudo')");
-    Web({"insert into qor_logradouro (id_log, descricao_log) values (30, 'Rua das Palmeiras')"});
+    WebExec({"insert into qor_logradouro (id_log, descricao_log) values (30, 'Rua das Palmeiras')"});
     Person(101, "id_familia, flag_responsavel, id_parentesco, sexo, renda_emprego, celular",
            "57, 'S', 1, 'F', 1200.00, '(14) 99876-5432'");
     Person(102, "id_familia, id_parentesco, sexo, data_nascimento", "57, 3, 'M', '2015-08-09'");
@@ -392,7 +369,7 @@ TEST_F(Persons, Family57) {
               (Rows{{"2", "1", "1899-12-30"}, {"3", "0", "2015-08-09"}}));
     EXPECT_EQ(Web("select id_pes_pre, valor_pre, id_tre_pre from qor_pessoa_renda"), (Rows{{"2", "1200.00", "1"}}));
     EXPECT_EQ(Web("select id_pes_pco, contato_pco from qor_pessoa_contato"), (Rows{{"2", "14998765432"}}));
-    EXPECT_TRUE(FileServer("select cod_arq from gr_arquivos").empty());
+    EXPECT_TRUE(Files("select cod_arq from gr_arquivos").empty());
 
     // Later services find the members through the web person lookup, by
     // family and by person.
@@ -433,15 +410,16 @@ TEST_F(Persons, AttachmentsFiledInOneFolderPerPerson) {
     Attachments(1, 11, 13);
     Attachments(3, 31, 31, /*AWithContent=*/false);
     EXPECT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)! (1 anexo(s) sem conteúdo, não importado(s))");
-    const Rows folders = FileServer("select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
-                                    "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
+    const Rows folders = Files(
+        "select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
+        "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
     ASSERT_EQ(folders.size(), 2u);
     const Rows persons = Web("select id_pes, coalesce(id_arq_pes, 0) from qor_pessoa where id_dskp in (1, 3) "
                              "and dskp_prf is null order by id_pes");
     ASSERT_EQ(persons.size(), 2u);
     EXPECT_EQ(folders[0], (std::vector<std::string>{persons[0][0], "QOR_PESSOAS", persons[0][1]}));
     EXPECT_EQ(folders[1], (std::vector<std::string>{persons[1][0], "QOR_PESSOAS", persons[1][1]}));
-    EXPECT_EQ(FileServer("select nome_arq, cod_pas_arq from gr_arquivos order by nome_arq"),
+    EXPECT_EQ(Files("select nome_arq, cod_pas_arq from gr_arquivos order by nome_arq"),
               (Rows{{"Anexo_11", persons[0][1]}, {"Anexo_12", persons[0][1]}, {"Anexo_13", persons[0][1]}}));
     EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arq_pes is not null"), (Rows{{"2"}}));
 }
@@ -455,11 +433,11 @@ TEST_F(Persons, FourHundredAttachmentsAreAllFiled) {
     provider_.ConFotos.ExecSQL("execute block as declare i integer = 1; begin while (i <= 400) do begin "
                                "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); i = i + 1; end end");
     EXPECT_EQ(Run(), "Pessoas: 101 - Registro(s) Convertido(s)!");
-    EXPECT_EQ(FileServer("select count(*) as files, count(distinct cod_pas_arq) as folders from gr_arquivos"),
+    EXPECT_EQ(Files("select count(*) as files, count(distinct cod_pas_arq) as folders from gr_arquivos"),
               (Rows{{"400", "100"}}));
     // Each person's folder holds its own four files.
     std::map<std::string, std::set<std::string>> by_folder;
-    for (const auto& row : FileServer("select cod_pas_arq, nome_arq from gr_arquivos")) by_folder[row[0]].insert(row[1]);
+    for (const auto& row : Files("select cod_pas_arq, nome_arq from gr_arquivos")) by_folder[row[0]].insert(row[1]);
     const Rows links = Web("select id_arq_pes, id_dskp from qor_pessoa where id_pes > 1 order by id_pes");
     ASSERT_EQ(links.size(), 100u);
     for (const auto& link : links) {

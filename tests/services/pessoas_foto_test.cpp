@@ -2,8 +2,8 @@
 
 #include "crypto/md5.h"
 #include "data/file_import.h"
-#include "people_fixture.h"
 #include "services/pessoas_foto.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -11,27 +11,15 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Photos : public test::PeopleFixture {
+class Photos : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        PeopleFixture::SetUp();
-        fotos_ = test::NewSchemaDatabase(SchemaKind::Fotos, "photos-fotos");
-        fileserver_ = test::NewSchemaDatabase(SchemaKind::FileServer, "photos-fileserver");
-        test::Attach(provider_.ConFotos, *fotos_);
-        test::Attach(provider_.ConFileServer, *fileserver_);
+        ServiceFixture::SetUp();
         // Other products' folders: a folder's key is not its registration's.
         FileServer("set generator gen_gr_pastas to 500");
     }
 
-    // The provider outlives these databases: let go of them before they are
-    // dropped.
-    void TearDown() override {
-        provider_.ConFotos.Close();
-        provider_.ConFileServer.Close();
-    }
-
     void FileServer(const std::string& sql) { provider_.ConFileServer.ExecSQL(sql); }
-    Rows Files(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
 
     void Photo(int id_pessoa, const std::optional<std::string>& bytes) {
         TQuery insert(provider_.ConFotos);
@@ -49,8 +37,6 @@ protected:
                  " where id_pes = " + std::to_string(id_pes)});
         return folder;
     }
-
-    std::unique_ptr<test::TempDatabase> fotos_, fileserver_;
 };
 
 TEST_F(Photos, EmptySourceTouchesNothing) {

@@ -10,40 +10,15 @@
 #include "services/logradouro.h"
 #include "services/regiao.h"
 #include "services/unidade.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
 
-using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
-class Places : public ::testing::Test {
-protected:
-    void SetUp() override {
-        desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "places-desktop");
-        web_ = NewSchemaDatabase(SchemaKind::Web, "places-web");
-        test::Attach(provider_.ConDesktop, *desktop_);
-        test::Attach(provider_.ConWeb, *web_);
-    }
-
-    void Desktop(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConDesktop.ExecSQL(sql);
-    }
-
-    Rows Web(const std::string& sql) { return test::Rows(provider_.ConWeb, sql); }
-
-    // The id the identity gives the next row inserted without one.
-    std::string NextIdentity(const std::string& table, const std::string& column, const std::string& value_column) {
-        provider_.ConWeb.ExecSQL("insert into " + table + " (" + value_column + ") values ('probe')");
-        return Web("select max(" + column + ") from " + table)[0][0];
-    }
-
-    std::unique_ptr<test::TempDatabase> desktop_, web_;
-    TProviderConnection provider_;
-};
+class Places : public test::ServiceFixture {};
 
 TEST_F(Places, DuplicateNeighbourhoodsCollapseDuplicateDistrictsStay) {
     Desktop({"insert into bairro values (1, 'Centro')", "insert into bairro values (2, 'Centro')",

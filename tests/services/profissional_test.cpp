@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "people_fixture.h"
 #include "services/profissional.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Professionals : public test::PeopleFixture {};
+class Professionals : public test::ServiceFixture {};
 
 TEST_F(Professionals, EmptySourceWritesOnlyTheConversionProfessional) {
     EXPECT_EQ(RunService<TProfissional>(provider_), "Profissionais: 1 - Registro(s) Convertido(s)!");
