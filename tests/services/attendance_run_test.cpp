@@ -7,7 +7,6 @@
 #include "services/count_message.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
-#include "support/schema_db.h"
 
 namespace qor {
 namespace {
