@@ -11,7 +11,7 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Photos : public test::ServiceFixture {
+class PessoasFoto : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
@@ -39,12 +39,12 @@ protected:
     }
 };
 
-TEST_F(Photos, EmptySourceTouchesNothing) {
+TEST_F(PessoasFoto, EmptySourceTouchesNothing) {
     EXPECT_EQ(RunService<TPessoasFoto>(provider_), "Fotos de perfil: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Files("select * from gr_arquivos union all select * from gr_arquivos").empty());
 }
 
-TEST_F(Photos, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
+TEST_F(PessoasFoto, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
     // Professional 7's web row comes first; the photo of person 7 is the person's.
     WebPersons({{2, 7, 7, -1}, {3, 7, {}, 1}, {4, 8, {}, 1}, {5, 9, {}, 0}, {6, 10, {}, 0}});
     const std::int64_t folder = Folder(3);
@@ -74,7 +74,7 @@ TEST_F(Photos, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
               (Rows{{"2", "", ""}, {"3", "501", "2"}, {"4", "502", "3"}, {"5", "", ""}, {"6", "", ""}}));
 }
 
-TEST_F(Photos, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
+TEST_F(PessoasFoto, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
     WebExec({"insert into qor_pessoa (id_pes, id_dskp, id_arq_pes) "
              "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
              "select i + 1, i, 501 from n"});

@@ -16,7 +16,7 @@ using Rows = test::TextRows;
 // Small desktop and web databases in the state the services before families
 // leave them: the carriers added, web persons, units, professionals and
 // dwellings inserted directly.
-class Households : public test::ServiceFixture {
+class Familia : public test::ServiceFixture {
 protected:
     // A web person converted from desktop person ADesktop of family AFamily,
     // as the persons service writes it ("NULL" for an absent value).
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST(FamilyRules, BondsAndCodes) {
+TEST(FamiliaRegras, BondsAndCodes) {
     const std::pair<std::int64_t, int> bonds[] = {{1, 8}, {2, 1}, {4, 5}, {5, 8}, {6, 20}, {12, 11}, {18, 22},
                                                   {20, 19}, {21, 30}, {0, 21}, {22, 21}, {-3, 21}};
     for (const auto& [kinship, bond] : bonds) EXPECT_EQ(TFamilia::Vinculo(kinship), bond) << kinship;
@@ -54,7 +54,7 @@ TEST(FamilyRules, BondsAndCodes) {
     EXPECT_EQ(TFamilia::CodigoFamilia(1234567890), "F1234567890");
 }
 
-TEST_F(Households, FamiliesWithoutPersonsAreSkippedWithoutUsingANumber) {
+TEST_F(Familia, FamiliesWithoutPersonsAreSkippedWithoutUsingANumber) {
     Family(10, "NULL", "NULL", "NULL");
     Family(11);
     Family(12, "NULL", "NULL", "'N'");
@@ -72,7 +72,7 @@ TEST_F(Households, FamiliesWithoutPersonsAreSkippedWithoutUsingANumber) {
     EXPECT_EQ(Web("select id_fam from qor_familia where codigo_fam = 'next'"), (Rows{{"4"}}));
 }
 
-TEST_F(Households, MembersGetTheirBondsAndTheFamilyItsUnitDwellingAndExpenses) {
+TEST_F(Familia, MembersGetTheirBondsAndTheFamilyItsUnitDwellingAndExpenses) {
     Family(20, "7", "31");
     Person(2, 200, 20, "'S'", "1");
     Person(3, 201, 20, "'N'", "5", "NULL");
@@ -109,7 +109,7 @@ TEST_F(Households, MembersGetTheirBondsAndTheFamilyItsUnitDwellingAndExpenses) {
     EXPECT_EQ(Web("select id_tde from qor_tipodespesa where descricao_tde = 'Nova'"), (Rows{{"41"}}));
 }
 
-TEST_F(Households, WithoutAnyFamilyWithPersonsOnlyTheExpenseTypesAreWritten) {
+TEST_F(Familia, WithoutAnyFamilyWithPersonsOnlyTheExpenseTypesAreWritten) {
     Family(30);
     Desktop({"insert into tipo_despesa values (3, 'GÁS')", "insert into despesas values (30, 3, 10)"});
     EXPECT_EQ(RunService<TFamilia>(provider_), "Familias: 0 - Registro(s) Convertido(s)!");
@@ -120,7 +120,7 @@ TEST_F(Households, WithoutAnyFamilyWithPersonsOnlyTheExpenseTypesAreWritten) {
     EXPECT_EQ(Web("select id_fam from qor_familia"), (Rows{{"1"}}));
 }
 
-TEST_F(Households, AttachmentsGoToTheFamilysFolderAndMissingContentsAreCounted) {
+TEST_F(Familia, AttachmentsGoToTheFamilysFolderAndMissingContentsAreCounted) {
     for (int family : {40, 41, 42}) Family(family);
     Person(2, 400, 40);
     Person(3, 410, 41);
@@ -144,7 +144,7 @@ TEST_F(Households, AttachmentsGoToTheFamilysFolderAndMissingContentsAreCounted) 
               (Rows{{"Anexo_1", "RG.jpeg", "1"}}));
 }
 
-TEST_F(Households, ARefusedRowNamesItsDesktopFamily) {
+TEST_F(Familia, ARefusedRowNamesItsDesktopFamily) {
     Family(20);
     Person(2, 200, 20);
     Desktop({"insert into tipo_despesa values (2, 'ALUGUEL')", "insert into despesas values (20, 2, -5)"});
@@ -158,14 +158,14 @@ TEST_F(Households, ARefusedRowNamesItsDesktopFamily) {
     EXPECT_TRUE(Web("select * from qor_familia").empty());
 }
 
-TEST_F(Households, AnEmptyDesktopWritesNothing) {
+TEST_F(Familia, AnEmptyDesktopWritesNothing) {
     Desktop({"insert into tipo_despesa values (3, 'GÁS')"});
     EXPECT_EQ(RunService<TFamilia>(provider_), "Familias: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select * from qor_tipodespesa").empty());
 }
 
 // Web families as the families service leaves them, for the case records.
-class CaseRecords : public Households {
+class Prontuario : public Familia {
 protected:
     void WebFamily(int AId, int ADesktop, const std::string& AInterviewer = "NULL") {
         WebExec(
@@ -187,7 +187,7 @@ protected:
     }
 };
 
-TEST_F(CaseRecords, EveryFamilyGetsOneReferencePersonWhereItHasNone) {
+TEST_F(Prontuario, EveryFamilyGetsOneReferencePersonWhereItHasNone) {
     WebFamily(1, 10);  // two flagged members: both kept
     Member(1, 2, "'S'");
     Member(1, 3, "'S'");
@@ -214,7 +214,7 @@ TEST_F(CaseRecords, EveryFamilyGetsOneReferencePersonWhereItHasNone) {
                     {"4", "", "0", "2018-03-04", "0"}}));
 }
 
-TEST_F(CaseRecords, TheInterviewerBecomesTheCaseRecordsProfessional) {
+TEST_F(Prontuario, TheInterviewerBecomesTheCaseRecordsProfessional) {
     WebFamily(1, 10, "40000");  // above the small-integer range
     WebFamily(2, 11);           // interviewer not matched
     WebFamily(3, 12, "0");
@@ -224,7 +224,7 @@ TEST_F(CaseRecords, TheInterviewerBecomesTheCaseRecordsProfessional) {
               (Rows{{"1", "40000"}}));
 }
 
-TEST_F(CaseRecords, PersonsWithoutADesktopFamilyGetAFamilyOfTheirOwn) {
+TEST_F(Prontuario, PersonsWithoutADesktopFamilyGetAFamilyOfTheirOwn) {
     WebFamily(1, 10);
     Member(1, 2, "'S'");
     WebExec({"alter table qor_familia alter column id_fam restart with 1"});
@@ -252,7 +252,7 @@ TEST_F(CaseRecords, PersonsWithoutADesktopFamilyGetAFamilyOfTheirOwn) {
                      "0", "2015-07-08"}}));
 }
 
-TEST_F(CaseRecords, PhysicalCaseFilesOfConvertedFamilies) {
+TEST_F(Prontuario, PhysicalCaseFilesOfConvertedFamilies) {
     WebFamily(1, 10);
     WebFamily(2, 11);
     WebExec({"insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (3, 'CRAS Norte', '7')",
@@ -276,7 +276,7 @@ TEST_F(CaseRecords, PhysicalCaseFilesOfConvertedFamilies) {
                     {"3", "2", "", ""}}));
 }
 
-TEST_F(CaseRecords, AFailingStepFailsTheServiceAndLeavesNothing) {
+TEST_F(Prontuario, AFailingStepFailsTheServiceAndLeavesNothing) {
     WebFamily(1, 10);
     Member(1, 2, "'N'");
     WebExec({"alter table qor_prontuario add constraint pro_data check (data_pro > '2019-01-01')"});

@@ -16,7 +16,7 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // sample municipality: every count message agrees with the desktop's own
 // counts (read after the run, whose preparation flags the only person of an
 // entity as its responsible).
-TEST(PlacesRun, SmallSampleCountsMatchTheDesktop) {
+TEST(CartorioRun, SmallSampleCountsMatchTheDesktop) {
     test::SampleRun run(QOR_SAMPLE, "small", "places-run");
     TProviderConnection& provider = run.Provider();
     const TRunReport report = run.RunThrough("Cartorio");

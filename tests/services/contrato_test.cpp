@@ -16,6 +16,7 @@ using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;
 
+// The partners' services run for a municipality the web database knows.
 class Partners : public test::ServiceFixture {
 protected:
     void SetUp() override {
@@ -26,7 +27,7 @@ protected:
 
 // ---- Places -------------------------------------------------------------
 
-class EntityPlaces : public Partners {
+class Locais : public Partners {
 protected:
     // Entity 10 has a street and a punctuated phone, 20 neither a street nor
     // a digit in its phone, 30 two responsible persons and one who is not.
@@ -51,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(EntityPlaces, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder) {
+TEST_F(Locais, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder) {
     EXPECT_EQ(RunService<TLocais>(provider_), "Locais: 4 - Registro(s) Convertido(s)!");
     // During a run persons come later: no responsible person is linked.
     const Rows expected{
@@ -70,7 +71,7 @@ TEST_F(EntityPlaces, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder)
     EXPECT_EQ(NextIdentity("qor_locais", "id_loc", "nome_loc"), "5");
 }
 
-TEST_F(EntityPlaces, RunAfterPersonsLinksTheResponsiblePersons) {
+TEST_F(Locais, RunAfterPersonsLinksTheResponsiblePersons) {
     WebExec({"insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (7, 'Ana', 501)",
              "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (8, 'Rui', 502)",
              "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (9, 'Eva', 503)"});
@@ -79,7 +80,7 @@ TEST_F(EntityPlaces, RunAfterPersonsLinksTheResponsiblePersons) {
               (Rows{{"10", ""}, {"20", ""}, {"30", "7"}, {"30", "8"}}));
 }
 
-TEST_F(EntityPlaces, NoEntityNoPlace) {
+TEST_F(Locais, NoEntityNoPlace) {
     Desktop({"delete from entidade_pessoa", "delete from entidade"});
     EXPECT_EQ(RunService<TLocais>(provider_), "Locais: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_locais union all select 1 from qor_endereco").empty());
@@ -87,7 +88,7 @@ TEST_F(EntityPlaces, NoEntityNoPlace) {
 
 // ---- Contracts ----------------------------------------------------------
 
-TEST(DocumentType, FollowsTheNumberTextInTheTablesOrder) {
+TEST(ContratoDocumento, FollowsTheNumberTextInTheTablesOrder) {
     struct Case {
         const char* numero;
         int tipo;
@@ -103,7 +104,7 @@ TEST(DocumentType, FollowsTheNumberTextInTheTablesOrder) {
     }
 }
 
-TEST(ConcessionCodes, UpperCasedWithAccentsThenExact) {
+TEST(ContratoConcessao, UpperCasedWithAccentsThenExact) {
     struct Case {
         const char* texto;
         int origem, tipo;
@@ -116,7 +117,7 @@ TEST(ConcessionCodes, UpperCasedWithAccentsThenExact) {
     }
 }
 
-class Contracts : public Partners {
+class Contrato : public Partners {
 protected:
     void SetUp() override {
         Partners::SetUp();
@@ -128,7 +129,7 @@ protected:
     }
 };
 
-TEST_F(Contracts, ContractsNumberedConcessionsFromTheBlockItemsTyped) {
+TEST_F(Contrato, ContractsNumberedConcessionsFromTheBlockItemsTyped) {
     Desktop({"insert into contrato values (35, 999, 40001, null, null, null, null, null)",
              "insert into contrato values (10, 30, 40001, '2024-01-01', '2024-12-31', 1500.25, 90000.10, '12/2024')",
              "insert into contrato values (20, 30, 77, '2025-02-01', '2026-01-31', 0, 1000, '3/2025')",
@@ -168,7 +169,7 @@ TEST_F(Contracts, ContractsNumberedConcessionsFromTheBlockItemsTyped) {
                     {"103", "2", "GUIA DARF\r\nimposto", "1899-12-30", "", "0.00", "GUIA DARF"}}));
 }
 
-TEST_F(Contracts, OrphanConcessionsAndItemsAreNotConvertedButTakeTheirIds) {
+TEST_F(Contrato, OrphanConcessionsAndItemsAreNotConvertedButTakeTheirIds) {
     Desktop({"insert into contrato (id_contrato, id_entidade) values (10, 30)",
              "insert into concessao (id_concessao, id_contrato) values (1, 10)",
              "insert into concessao (id_concessao, id_contrato) values (2, 99)",
@@ -180,7 +181,7 @@ TEST_F(Contracts, OrphanConcessionsAndItemsAreNotConvertedButTakeTheirIds) {
     EXPECT_EQ(NextIdentity("qor_contr_concessao", "id_cco", "competencia_cco"), "103");
 }
 
-TEST_F(Contracts, NoContractWritesNothing) {
+TEST_F(Contrato, NoContractWritesNothing) {
     Desktop({"insert into concessao (id_concessao, id_contrato) values (1, 10)"});
     EXPECT_EQ(RunService<TContrato>(provider_), "Contratos: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_contr_concessao").empty());
@@ -189,7 +190,7 @@ TEST_F(Contracts, NoContractWritesNothing) {
 
 // A refused row fails the service naming the desktop record behind it, and
 // the service's transaction leaves nothing behind.
-TEST_F(Contracts, RefusedItemNamesItsDesktopRecord) {
+TEST_F(Contrato, RefusedItemNamesItsDesktopRecord) {
     Desktop({"alter table itens alter column empresa type varchar(200)"});
     Desktop({"insert into contrato (id_contrato, id_entidade) values (10, 30)",
              "insert into concessao (id_concessao, id_contrato) values (1, 10)",
@@ -208,7 +209,9 @@ TEST_F(Contracts, RefusedItemNamesItsDesktopRecord) {
 
 // ---- Registry offices ---------------------------------------------------
 
-TEST_F(Partners, RegistryOfficesDistinctByNameMunicipalityAndHolder) {
+class Cartorio : public Partners {};
+
+TEST_F(Cartorio, RegistryOfficesDistinctByNameMunicipalityAndHolder) {
     Desktop({"insert into cartorio values (1, 'Cartório de Agudos', 3500709, 'Ana Lima', 'Rui Melo')",
              "insert into cartorio values (2, 'Cartório de Pederneiras', 3537107, null, 'Rui Melo')",
              "insert into cartorio values (3, 'Cartório de Piratininga', null, null, null)",
@@ -232,7 +235,7 @@ TEST_F(Partners, RegistryOfficesDistinctByNameMunicipalityAndHolder) {
                     {"Cartório de Piratininga", home, ""}}));
 }
 
-TEST_F(Partners, RegistryOfficesWithoutNamesGiveTheZeroMessage) {
+TEST_F(Cartorio, RegistryOfficesWithoutNamesGiveTheZeroMessage) {
     Desktop({"insert into cartorio values (1, '', 3500709, 'Ana Lima', null)",
              "insert into pessoa (id_pessoa, nome_cartorio) values (1, null)"});
     EXPECT_EQ(RunService<TCartorio>(provider_), "Cartórios: 0 - Registro(s) Convertido(s)!");

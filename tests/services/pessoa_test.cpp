@@ -21,7 +21,7 @@ using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;  // Bauru, known to the web database
 
-class Persons : public test::ServiceFixture {
+class Pessoa : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
@@ -76,12 +76,12 @@ bool PassesTaxpayerCheckDigits(const std::string& cpf) {
     return true;
 }
 
-TEST_F(Persons, EmptySourceWritesNothingNotEvenTheConversionPerson) {
+TEST_F(Pessoa, EmptySourceWritesNothingNotEvenTheConversionPerson) {
     EXPECT_EQ(Run(), "Pessoas: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_pessoa union all select 1 from qor_pessoa_fisica").empty());
 }
 
-TEST_F(Persons, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
+TEST_F(Pessoa, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
     Person(9);
     Person(7);
     EXPECT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
@@ -100,13 +100,13 @@ TEST_F(Persons, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
     EXPECT_EQ(Web("select id_pes from qor_pessoa where nome_pes = 'nova'"), (Rows{{"4"}}));
 }
 
-TEST(PersonCode, PadsToNineDigitsAndNoFurther) {
+TEST(PessoaCodigo, PadsToNineDigitsAndNoFurther) {
     EXPECT_EQ(TPessoa::CodigoPessoa(2), "P000000002");
     EXPECT_EQ(TPessoa::CodigoPessoa(250001), "P000250001");
     EXPECT_EQ(TPessoa::CodigoPessoa(1234567890), "P1234567890");
 }
 
-TEST_F(Persons, PersonRowAndCarriersFollowTheDesktopRow) {
+TEST_F(Pessoa, PersonRowAndCarriersFollowTheDesktopRow) {
     Desktop({"insert into familia (id_familia) values (57)"});
     Person(1);  // every optional column NULL
     Person(2, "ativo, id_nacionalidade, cpf, id_familia, flag_responsavel, id_parentesco, dt_cadastro, observacao",
@@ -126,7 +126,7 @@ TEST_F(Persons, PersonRowAndCarriersFollowTheDesktopRow) {
     EXPECT_EQ(Web("select right(dskp_observacao, 2) from qor_pessoa where id_dskp = 4"), (Rows{{"aç"}}));
 }
 
-TEST_F(Persons, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
+TEST_F(Pessoa, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
     Desktop({"insert into profissionais (id_profissional, nome, cpf, cnpj, cd_ibge, endereco, bairro, fone) values "
              "(2, 'Ana Assistente', null, '12.345.678/0001-95', 3506003, 'Rua A, 1', 'Centro', '(14) 3222-1111')",
              "insert into profissionais (id_profissional, nome, cpf, endereco) values (5, 'Bia Psicóloga', "
@@ -154,7 +154,7 @@ TEST_F(Persons, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
               (Rows{{"1432221111"}}));
 }
 
-TEST_F(Persons, MembersAreLinkedToTheirFamilysAddress) {
+TEST_F(Pessoa, MembersAreLinkedToTheirFamilysAddress) {
     Desktop({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
              "insert into familia (id_familia, endereco, bairro, id_bairro, numero, cep) values "
              "(57, 'Rua das Flores', 'Centro', 1, '10', '17010-000')",
@@ -175,7 +175,7 @@ TEST_F(Persons, MembersAreLinkedToTheirFamilysAddress) {
     EXPECT_EQ(Web("select count(*) from qor_endereco"), (Rows{{"2"}}));
 }
 
-TEST_F(Persons, CodeTablesOfThePhysicalData) {
+TEST_F(Pessoa, CodeTablesOfThePhysicalData) {
     struct Case {
         const char* column;   // desktop column
         const char* value;    // SQL literal
@@ -217,7 +217,7 @@ TEST_F(Persons, CodeTablesOfThePhysicalData) {
     for (const Case& c : cases) EXPECT_EQ(Fisica(++id, c.web), c.expected) << c.column << " = " << c.value;
 }
 
-TEST_F(Persons, DeathFollowsTheDateOrTheCertificateKind) {
+TEST_F(Pessoa, DeathFollowsTheDateOrTheCertificateKind) {
     Person(1, "data_obito, flag_tipo", "'2020-01-02', 'RANI'");
     Person(2, "flag_tipo", "'Certidão de Óbito'");
     Person(3, "flag_tipo", "'Certidão de Nascimento'");
@@ -227,7 +227,7 @@ TEST_F(Persons, DeathFollowsTheDateOrTheCertificateKind) {
     EXPECT_EQ(Fisica(3, "falecido_pfi || '|' || coalesce(dta_falecimento_pfi, '')"), "N|");
 }
 
-TEST_F(Persons, IncomesContactsAndBankAccounts) {
+TEST_F(Pessoa, IncomesContactsAndBankAccounts) {
     Person(1, "renda_emprego, renda_pensao, renda_outras, renda_bpc",
            "1500.50, 800.00, 0, -20");  // 0 and below give no row
     Person(2, "renda_extra, renda_aposentadoria, renda_seguro, renda_doacao, renda_pensao_cuidador",
@@ -249,7 +249,7 @@ TEST_F(Persons, IncomesContactsAndBankAccounts) {
               (Rows{{"5", "1", "", "123456", "2", "Caixa Econômica Federal"}}));
 }
 
-TEST_F(Persons, CertificatesWithAndWithoutAWebOffice) {
+TEST_F(Pessoa, CertificatesWithAndWithoutAWebOffice) {
     WebExec({"insert into qor_cartorios (id_car, cartorio_car) values (4, 'Cartório Central')",
              "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
     const std::string office = "nome_cartorio, livro, folha, termo, ncertidao, flag_tipo, data_emissao";
@@ -275,7 +275,7 @@ TEST_F(Persons, CertificatesWithAndWithoutAWebOffice) {
                     {"3", "", "4", "1", "", "", "", "888", "2019-09-09"}}));
 }
 
-TEST_F(Persons, PhoneticTextAndCodesAreTheEnginesOwn) {
+TEST_F(Pessoa, PhoneticTextAndCodesAreTheEnginesOwn) {
     const std::vector<std::string> names = {"José da Silva Xavier", "MARIA DOS SANTOS", "Conceição Gonçalves de Araújo",
                                             "Dr. João Pedro II", ""};
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -300,7 +300,7 @@ TEST_F(Persons, PhoneticTextAndCodesAreTheEnginesOwn) {
 
 // The web person lookup that later services use finds a desktop person by
 // its id, never the professional that carries the same number.
-TEST_F(Persons, PersonLookupNeverLandsOnAProfessional) {
+TEST_F(Pessoa, PersonLookupNeverLandsOnAProfessional) {
     Desktop({"insert into profissionais (id_profissional, nome) values (7, 'Profissional Sete')"});
     Person(7);
     ASSERT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
@@ -319,7 +319,7 @@ TEST_F(Persons, PersonLookupNeverLandsOnAProfessional) {
 
 // Places are converted before persons: at its end the persons service gives
 // each place its responsible person.
-TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
+TEST_F(Pessoa, PlacesGetTheirResponsiblePersons) {
     Person(1);
     Person(2);
     Person(3);
@@ -344,7 +344,7 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
 // The road of family 57 through the persons service: two members with their
 // family carriers, details and the family's one address; the family's own
 // attachment is left to the families service.
-TEST_F(Persons, Family57) {
+TEST_F(Pessoa, Family57) {
     Desktop({"insert into logradouro (id_logradouro, de_logradouro) values (3, 'Rua das Palmeiras')",
              "insert into familia (id_familia, endereco, numero, id_logradouro, cd_municipio) values "
              "(57, 'R. Palmeiras', '57', 3, 3506003)",
@@ -385,7 +385,7 @@ TEST_F(Persons, Family57) {
 
 // A desktop text too long for its web column fails the service naming the
 // table, the column and the desktop person; nothing stays written.
-TEST_F(Persons, OverLongTextFailsNamingTheDesktopPerson) {
+TEST_F(Pessoa, OverLongTextFailsNamingTheDesktopPerson) {
     Desktop({"alter table pessoa alter column rg_orgao type varchar(40)"});
     Person(16);
     Person(17, "rg_orgao", "'" + std::string(30, 'x') + "'");
@@ -402,7 +402,7 @@ TEST_F(Persons, OverLongTextFailsNamingTheDesktopPerson) {
 
 // A person's attachments go into one folder of its own; a professional
 // with the same desktop number gets none of them.
-TEST_F(Persons, AttachmentsFiledInOneFolderPerPerson) {
+TEST_F(Pessoa, AttachmentsFiledInOneFolderPerPerson) {
     Desktop({"insert into profissionais (id_profissional, nome) values (1, 'Profissional Um')"});
     Person(1);
     Person(2);
@@ -424,7 +424,7 @@ TEST_F(Persons, AttachmentsFiledInOneFolderPerPerson) {
     EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arq_pes is not null"), (Rows{{"2"}}));
 }
 
-TEST_F(Persons, FourHundredAttachmentsAreAllFiled) {
+TEST_F(Pessoa, FourHundredAttachmentsAreAllFiled) {
     // 100 persons with four attachments each: more than one batch of files.
     Desktop({"execute block as declare i integer = 1; begin while (i <= 100) do begin "
              "insert into pessoa (id_pessoa, nome) values (:i, 'Pessoa ' || :i); i = i + 1; end end",

@@ -20,7 +20,7 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // attendance's although two keys read as the same digits, referrals point at
 // the seeded demand, and after the finishing script every annotation of a
 // person has that person's case record.
-TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
+TEST(AtendimentoIndividualRun, SmallSampleThroughIndividualAttendances) {
     test::SampleRun run(QOR_SAMPLE, "small", "attendance-run");
     TProviderConnection& provider = run.Provider();
 

@@ -8,9 +8,8 @@
 
 #include "crypto/bcrypt.h"
 #include "crypto/hash_pool.h"
-#include "services/fluxo_pessoa.h"
+#include "flow_fixture.h"
 #include "services/fluxo_usuario.h"
-#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -18,105 +17,15 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-// A document-flow database whose identities stand past rows made elsewhere.
-class Flow : public test::ServiceFixture {
-protected:
-    void SetUp() override {
-        ServiceFixture::SetUp();
-        FlowExec({"alter table doc_pessoa alter column id_pes restart with 600",
-                  "alter table aut_usuario alter column id_usr restart with 900"});
-    }
-    void FlowExec(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConPapyrant.ExecSQL(sql);
-    }
-    Rows FlowRows(const std::string& sql) { return test::Rows(provider_.ConPapyrant, sql); }
+class FluxoUsuario : public test::FlowFixture {};
 
-    // A flow person as another product left it.
-    void FlowPerson(int id, const std::string& nome, const std::string& documento, const std::string& nascimento) {
-        FlowExec({"insert into doc_pessoa (id_pes, tipo_pes, status_pes, documento_pes, nome_pes) values (" +
-                      std::to_string(id) + ", 0, 0, '" + documento + "', '" + nome + "')",
-                  "insert into doc_pessoa_fisica (id_pes_pfi, dtnasc_pfi) values (" + std::to_string(id) + ", " +
-                      nascimento + ")"});
-    }
-};
-
-TEST_F(Flow, PersonsWithoutNaturalPersonsWriteNothing) {
-    // A legal person: no physical data, so not a natural person.
-    WebExec({"insert into qor_pessoa (id_pes, tipo_pes, nome_pes) values (2, 1, 'Associação Bairro Alto')"});
-    EXPECT_EQ(RunService<TFluxoPessoa>(provider_), "[Fluxo] Pessoas: 0 - Registro(s) Inserido(s)!");
-    EXPECT_TRUE(FlowRows("select * from doc_pessoa").empty());
-    EXPECT_EQ(Web("select id_pes_flx from qor_pessoa"), (Rows{{""}}));
-}
-
-TEST_F(Flow, PersonsCopiedOrLinkedWithTheirDataAndContacts) {
-    WebExec({
-        "insert into qor_tipo_contato values (3, 'Fax', 7)",  // no flow counterpart
-        "insert into qor_pessoa (id_pes, tipo_pes, documento_pes, nome_pes, nome_fonetico_pes, status_pes) values "
-        "(2, 0, '12345678909', 'Maria da Conceição', 'MARIA KONSEISAO', 1)",
-        "insert into qor_pessoa_fisica (id_pes_pfi, rg_pfi, orgexprg_pfi, sexo_pfi, estadocivil_pfi, dtnasc_pfi, "
-        "pisnit_pfi, inscreleitor_pfi, zonaeleitor_pfi, secaoeleitor_pfi, emissaoeleitor_pfi, nrocarteiratrab_pfi, "
-        "seriecarteiratrab_pfi, ufcarteiratrab_pfi, escolaridade_pfi, cutis_pfi, nomemae_pfi, nacionalidade_pfi, "
-        "naturalidade_pfi) values (2, '123456', 'SSP', 1, 3, '1980-05-17', '1701', '55', '12', '34', "
-        "'2001-02-03 10:20:30', '9876', '001', 'SP', 4, 2, 'Ana', 35, 3506003)",
-        "insert into qor_pessoa_contato (id_pes_pco, id_tco_pco, contato_pco) values (2, 1, '(14) 3232-1010')",
-        "insert into qor_pessoa_contato (id_pes_pco, id_tco_pco, contato_pco) values (2, 2, 'maria@exemplo.com')",
-        "insert into qor_pessoa_contato (id_pes_pco, id_tco_pco, contato_pco) values (2, 3, '1432321011')",
-        "insert into qor_pessoa_contato (id_pes_pco, id_tco_pco, contato_pco) values (2, null, 'sem tipo')",
-        // The flow database holds him already (its name upper-cased, same birth date).
-        "insert into qor_pessoa (id_pes, tipo_pes, nome_pes) values (3, 0, 'José Souza')",
-        "insert into qor_pessoa_fisica (id_pes_pfi, dtnasc_pfi) values (3, '1970-01-01')",
-        "insert into qor_pessoa_contato (id_pes_pco, id_tco_pco, contato_pco) values (3, 1, '(14) 9999-0000')",
-        // No birth date, as the persons service writes it: the flow namesake
-        // without one is someone else.
-        "insert into qor_pessoa (id_pes, tipo_pes, nome_pes) values (4, 0, 'Ana Lima')",
-        "insert into qor_pessoa_fisica (id_pes_pfi, dtnasc_pfi) values (4, '1899-12-30')",
-        "insert into qor_pessoa (id_pes, tipo_pes, nome_pes) values (5, 1, 'Associação Bairro Alto')",
-        // Same name as person 3, another birth date.
-        "insert into qor_pessoa (id_pes, tipo_pes, nome_pes) values (6, 0, 'José Souza')",
-        "insert into qor_pessoa_fisica (id_pes_pfi, dtnasc_pfi) values (6, '1971-01-01')",
-        "insert into qor_pessoa (id_pes, tipo_pes, nome_pes) values (7, 0, 'Sem Data')",
-        "insert into qor_pessoa_fisica (id_pes_pfi) values (7)",
-    });
-    FlowPerson(500, "José Souza", "", "'1970-01-01'");
-    FlowPerson(501, "ANA LIMA", "", "'1899-12-30'");
-    FlowPerson(502, "SEM DATA", "", "null");
-
-    EXPECT_EQ(RunService<TFluxoPessoa>(provider_), "[Fluxo] Pessoas: 4 - Registro(s) Inserido(s)!");
-    EXPECT_EQ(Web("select id_pes, id_pes_flx from qor_pessoa order by id_pes"),
-              (Rows{{"2", "601"}, {"3", "500"}, {"4", "602"}, {"5", ""}, {"6", "603"}, {"7", "604"}}));
-    EXPECT_EQ(FlowRows("select id_pes, tipo_pes, status_pes, documento_pes, nome_pes, nome_fonetico_pes "
-                       "from doc_pessoa where id_pes > 600 order by id_pes"),
-              (Rows{{"601", "0", "1", "12345678909", "MARIA DA CONCEIÇÃO", "MARIA KONSEISAO"},
-                    {"602", "0", "0", "", "ANA LIMA", ""},
-                    {"603", "0", "0", "", "JOSÉ SOUZA", ""},
-                    {"604", "0", "0", "", "SEM DATA", ""}}));
-    // Names for the web's nationality and birthplace ids; NULLs copied as
-    // empty texts, 0 and the zero date-time.
-    EXPECT_EQ(FlowRows("select * from doc_pessoa_fisica where id_pes_pfi > 600 order by id_pes_pfi"),
-              (Rows{{"601", "123456", "SSP", "1", "Brasil", "3", "1980-05-17 00:00:00", "Bauru", "1701", "",
-                     "55", "12", "34", "2001-02-03 10:20:30", "", "9876", "001", "SP", "",
-                     "1899-12-30 00:00:00", "", "4", "0", "", "2"},
-                    {"602", "", "", "0", "", "0", "1899-12-30 00:00:00", "", "", "", "", "", "",
-                     "1899-12-30 00:00:00", "", "", "", "", "", "1899-12-30 00:00:00", "", "0", "0", "",
-                     "0"},
-                    {"603", "", "", "0", "", "0", "1971-01-01 00:00:00", "", "", "", "", "", "",
-                     "1899-12-30 00:00:00", "", "", "", "", "", "1899-12-30 00:00:00", "", "0", "0", "",
-                     "0"},
-                    {"604", "", "", "0", "", "0", "1899-12-30 00:00:00", "", "", "", "", "", "",
-                     "1899-12-30 00:00:00", "", "", "", "", "", "1899-12-30 00:00:00", "", "0", "0", "",
-                     "0"}}));
-    // The fax and the contact without a type have no counterpart there.
-    EXPECT_EQ(FlowRows("select id_pes_pco, id_tco_pco, contato_pco from doc_pessoa_contato order by id_tco_pco"),
-              (Rows{{"601", "1", "(14) 3232-1010"}, {"601", "2", "maria@exemplo.com"}}));
-}
-
-TEST_F(Flow, UsersWithoutProfessionalsWithALoginWriteNothing) {
+TEST_F(FluxoUsuario, UsersWithoutProfessionalsWithALoginWriteNothing) {
     Desktop({"insert into profissionais (id_profissional, nome, cpf) values (10, 'Maria Silva', '1')"});
     EXPECT_EQ(RunService<TFluxoUsuario>(provider_), "[Fluxo] Usuarios: 0 - Registro(s) Inserido(s)!");
     EXPECT_TRUE(FlowRows("select * from aut_usuario").empty());
 }
 
-TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
+TEST_F(FluxoUsuario, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
     struct Professional {
         int id;
         const char* nome;
@@ -183,7 +92,7 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
                                         "[Fluxo] Usuarios: login ANTONIO - ANTONIO"}));
 }
 
-TEST_F(Flow, UsersTakeThePasswordHashesMadeAheadFirst) {
+TEST_F(FluxoUsuario, UsersTakeThePasswordHashesMadeAheadFirst) {
     for (const auto& [id, nome] : {std::pair{10, "Maria Silva"}, std::pair{11, "Joao Souza"}}) {
         const std::string prf = std::to_string(id), pes = std::to_string(id - 8);
         Desktop({"insert into profissionais (id_profissional, nome) values (" + prf + ", '" + nome + "')",
@@ -208,7 +117,7 @@ TEST_F(Flow, UsersTakeThePasswordHashesMadeAheadFirst) {
     EXPECT_EQ(service.HashesAntecipados().Prontos(), 0u) << "used once";
 }
 
-TEST_F(Flow, UsersServiceDestroyedWhileHashingAheadLetsGoPromptly) {
+TEST_F(FluxoUsuario, UsersServiceDestroyedWhileHashingAheadLetsGoPromptly) {
     // A thousand professionals with a login: minutes of hashing ahead.
     Desktop({"execute block as declare n integer = 1; begin while (n <= 1000) do begin "
              "insert into profissionais (id_profissional, nome) values (:n, 'P' || :n); "
