@@ -23,6 +23,30 @@ std::string FormatStatus(const Firebird::IStatus* status) {
     return text;
 }
 
+std::vector<StatusEntry> StatusEntries(const Firebird::IStatus* status) {
+    std::vector<StatusEntry> entries;
+    const ISC_STATUS* v = const_cast<Firebird::IStatus*>(status)->getErrors();
+    while (*v != isc_arg_end) {
+        const ISC_STATUS type = *v++;
+        if (type == isc_arg_cstring) {
+            const auto length = static_cast<std::size_t>(*v++);
+            const char* text = reinterpret_cast<const char*>(*v++);
+            if (!entries.empty()) entries.back().args.emplace_back(text, length);
+            continue;
+        }
+        const ISC_STATUS value = *v++;
+        if (type == isc_arg_gds)
+            entries.push_back({value, {}});
+        else if (entries.empty())
+            continue;
+        else if (type == isc_arg_string)
+            entries.back().args.emplace_back(reinterpret_cast<const char*>(value));
+        else if (type == isc_arg_number)
+            entries.back().args.push_back(std::to_string(value));
+    }
+    return entries;
+}
+
 namespace {
 
 // Read-write, read committed (seeing the latest committed version), waiting on locks.
