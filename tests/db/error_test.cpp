@@ -149,6 +149,19 @@ TEST(ErrorCodes, RefusedStatementsCarryTheirCodesAndArguments) {
     EXPECT_EQ(usage.Kind(), ErrorKind::Other);
 }
 
+// Rows whose statement names two tables overflow the server's table limit
+// in a full packed block: told by its code, the block is halved until the
+// server takes it, and every row lands.
+TEST(ErrorCodes, APackedBlockOverTheTableLimitIsHalvedUntilAccepted) {
+    TempDatabase db("err-split");
+    db.Exec({"create table t (id integer)"});
+    auto c = db.Connect();
+    std::vector<std::vector<Value>> ids(1);
+    for (int i = 1; i <= 200; ++i) ids[0].push_back(Value::Int(i));
+    EXPECT_EQ(ExecuteBatch(*c, ParseNamedParams("insert into t (id) select :id from rdb$database"), ids, 200), 200u);
+    EXPECT_EQ(Query(*c, "select count(distinct id) from t").rows[0][0].AsInteger(), 200);
+}
+
 // A row another connection is changing: the update waits on it, and then
 // fails as a conflict when that connection commits, or as cancelled when
 // its own connection is told to stop.
