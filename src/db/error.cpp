@@ -12,15 +12,16 @@ constexpr const char* kNullValue = "*** null ***";
 
 // The kinds in the order they are told apart: the first whose code the
 // status holds wins (a refused connection also carries isc_network_error).
+// A database shut down (isc_shutdown) refuses new attachments; it is no
+// lost connection: those attached get isc_att_shutdown.
 struct KindCodes {
     ErrorKind kind;
     std::vector<ISC_STATUS> codes;
 };
 const KindCodes kKinds[] = {
-    {ErrorKind::Unreachable, {isc_net_connect_err, isc_net_lookup_err, isc_host_unknown, isc_connect_reject}},
+    {ErrorKind::Unreachable, {isc_net_connect_err, isc_net_lookup_err, isc_host_unknown}},
     {ErrorKind::LostConnection,
-     {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost, isc_att_shutdown,
-      isc_shutdown}},
+     {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_att_shutdown}},
     {ErrorKind::Cancelled, {isc_cancelled}},
     {ErrorKind::WrongCredentials, {isc_login}},
     {ErrorKind::FileNotFound, {isc_io_error, isc_io_open_err}},
