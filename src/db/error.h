@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor::db {
@@ -25,13 +26,13 @@ enum class ErrorKind {
     Unreachable,       // no server answers at that host and port
     FileNotFound,      // the server could not open or read the database file
     NotADatabase,      // the file is no database of this server's on-disk structure
-    TableUnknown,
-    KeyViolation,  // primary, unique or foreign key
-    NotNull,
-    Truncation,    // a text longer than its column
-    LockConflict,  // a row that another transaction changed or holds
-    Cancelled,
-    TooManyContexts,  // more tables in one statement than the server takes
+    TableUnknown,      // the statement names a table the database lacks
+    KeyViolation,      // primary, unique or foreign key
+    NotNull,           // a NULL for a NOT NULL column
+    Truncation,        // a text longer than its column
+    LockConflict,      // a row that another transaction changed or holds
+    Cancelled,         // stopped by Connection::CancelOperation
+    TooManyContexts,   // more tables in one statement than the server takes
     Other,
 };
 
@@ -53,9 +54,10 @@ public:
     const std::vector<StatusEntry>& Status() const noexcept { return status_; }
 
     ErrorKind Kind() const;
-    // The column a NOT NULL violation names, or the first column of the
-    // value a key violation refused; empty for other errors.
+    // The column a validation error names (NOT NULL, a domain's check), or
+    // the first column of the value a key violation refused; empty for others.
     std::string Column() const;
+    // The lengths a truncation reports; none for other errors.
     std::optional<TruncatedLengths> Truncation() const;
 
 private:

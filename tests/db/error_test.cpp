@@ -199,13 +199,16 @@ TEST(ErrorCodes, LostConnectionsAreToldByCode) {
     admin->ExecSQL("delete from mon$attachments where mon$attachment_id = " + AttachmentId(*shut).AsString());
     const Error shut_down = Raised([&] { shut->ExecSQL("select 1 from rdb$database"); });
     EXPECT_EQ(shut_down.Kind(), ErrorKind::LostConnection) << shut_down.what();
+    ASSERT_FALSE(shut_down.Status().empty());
     EXPECT_EQ(shut_down.Status().front().code, isc_att_shutdown);
 
     const int port = std::stoi(db.Params().Get("Port").value_or("3050"));
     const std::set<int> before = ServerSockets(port);
     auto cut = db.Connect();
+    int cut_sockets = 0;
     for (const int fd : ServerSockets(port))
-        if (!before.count(fd)) ::shutdown(fd, SHUT_RDWR);
+        if (!before.count(fd)) cut_sockets += ::shutdown(fd, SHUT_RDWR) == 0;
+    ASSERT_EQ(cut_sockets, 1) << "the new connection's socket";
     const Error broken = Raised([&] { cut->ExecSQL("select 1 from rdb$database"); });
     EXPECT_EQ(broken.Kind(), ErrorKind::LostConnection) << broken.what();
 }
