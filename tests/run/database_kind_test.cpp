@@ -12,11 +12,16 @@ class DatabaseKind : public ::testing::Test {
 protected:
     const test::TempDatabase& Of(TDatabaseKind kind) const {
         switch (kind) {
-            case TDatabaseKind::Desktop: return *dbs_.desktop;
-            case TDatabaseKind::Fotos: return *dbs_.fotos;
-            case TDatabaseKind::Web: return *dbs_.web;
-            case TDatabaseKind::FileServer: return *dbs_.fileserver;
-            case TDatabaseKind::Papyrant: return *dbs_.papyrant;
+            case TDatabaseKind::Desktop:
+                return *dbs_.desktop;
+            case TDatabaseKind::Fotos:
+                return *dbs_.fotos;
+            case TDatabaseKind::Web:
+                return *dbs_.web;
+            case TDatabaseKind::FileServer:
+                return *dbs_.fileserver;
+            case TDatabaseKind::Papyrant:
+                return *dbs_.papyrant;
         }
         return *dbs_.web;
     }
@@ -92,8 +97,7 @@ TEST_F(DatabaseKind, TheWebNeedsNoCarrier) {
     EXPECT_TRUE(MissingForKind(TWebCatalog::Read(*dbs_.web->Connect()), TDatabaseKind::Web, targets).empty());
     const auto needs = KindNeeds(TDatabaseKind::Web, targets);
     EXPECT_TRUE(std::any_of(needs.begin(), needs.end(), [](const TTableColumns& t) {
-        return t.table == "qor_pessoa" &&
-               std::find(t.columns.begin(), t.columns.end(), "id_dskp") != t.columns.end();
+        return t.table == "qor_pessoa" && std::find(t.columns.begin(), t.columns.end(), "id_dskp") != t.columns.end();
     }));
 }
 
