@@ -1,7 +1,9 @@
 #include "gui/view_principal.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -127,11 +129,26 @@ QString LogText(const std::string& line) {
     return text;
 }
 
+// Runs a file dialog; the file chosen, or nothing when it was cancelled.
+std::optional<QString> PickFile(QFileDialog& dialog) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Qt's dialog can close with its file-name completer's list still open;
+    // that list would take the window's next click and keys.
+    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->completer()) edit->completer()->popup()->hide();
+    const QStringList files = dialog.selectedFiles();
+    if (!accepted || files.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(files.first());
+}
+
 // The online manual when the build names one; otherwise the operator's
 // guide that ships with the program.
 bool HasOnlineManual() { return QOR_MANUAL_URL[0] != '\0'; }
 
 QString FromConfig(const std::string& text) { return QString::fromStdString(text); }
+
+// The title before a run adds the municipality to it.
+std::string BaseTitle() { return std::string(texts::kTitulo) + " - Versão: " + ProgramVersion().toStdString(); }
 
 }  // namespace
 
@@ -141,7 +158,7 @@ TViewPrincipal::TViewPrincipal(QWidget* parent)
       FServices(ServiceList()),
       FUrlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName("ViewPrincipal");
-    SetTitle(std::string(texts::kTitulo) + " - Versão: " + ProgramVersion().toStdString());
+    SetTitle(BaseTitle());
     resize(703, 634);
     setMinimumSize(600, 560);
 
@@ -322,9 +339,9 @@ QWidget* TViewPrincipal::BuildDatabasePage(Page index) {
         auto* load = new QPushButton(texts::kCarregarConfiguracao, page);
         load->setObjectName("btnCarregarConfiguracao");
         connect(load, &QPushButton::clicked, this, [this] {
-            const QString file = QFileDialog::getOpenFileName(this, texts::kTituloDialogoConfiguracao, QString(),
-                                                              texts::kFiltroConfiguracao);
-            if (!file.isEmpty()) LoadConfiguration(file);
+            QFileDialog dialog(this, texts::kTituloDialogoConfiguracao, QString(), texts::kFiltroConfiguracao);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (const auto file = PickFile(dialog)) LoadConfiguration(*file);
         });
         layout->addSpacing(8);
         layout->addWidget(load, 0, Qt::AlignLeft);
@@ -538,12 +555,7 @@ void TViewPrincipal::btnVoltarClick() {
     ShowPage(static_cast<Page>(page - 1));
 }
 
-std::optional<QString> TViewPrincipal::RunFileDialog() {
-    if (FFileDialog->exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = FFileDialog->selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return QDir::toNativeSeparators(files.first());
-}
+std::optional<QString> TViewPrincipal::RunFileDialog() { return PickFile(*FFileDialog); }
 
 void TViewPrincipal::btnLoadBaseClick(Page page) {
     // A cancelled dialog leaves the field and the connection as they were;
@@ -629,7 +641,7 @@ void TViewPrincipal::btnNovaConversaoClick() {
     for (DatabasePage& page : FPages) Disconnect(page);
     mmoLog->clear();
     FLineCount = 0;
-    SetTitle(std::string(texts::kTitulo) + " - Versão: " + ProgramVersion().toStdString());
+    SetTitle(BaseTitle());
     btnConverter->setEnabled(true);
     btnVoltar->setEnabled(true);
     dblkpcbbMunicipio->setEnabled(true);

@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +25,8 @@
 #include "gui/view_principal.h"
 #include "helpers/message_recorder.h"
 #include "helpers/settings_sandbox.h"
+#include "helpers/stoppable_service.h"
+#include "helpers/work_folder.h"
 #include "run/carriers.h"
 #include "services/service_list.h"
 #include "support/five_databases.h"
@@ -137,18 +138,6 @@ struct BlankDatabases {
     std::vector<db::ConnectionParams> params;
 };
 
-// The test's working folder, where the window's runs leave their records.
-class WorkFolder {
-public:
-    WorkFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
-    ~WorkFolder() { QDir::setCurrent(previous_); }
-    QString Path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    QString previous_;
-};
-
 template <typename T>
 T* Child(const QWidget& window, const char* name) {
     return window.findChild<T*>(name);
@@ -172,28 +161,6 @@ public:
 
 std::unique_ptr<TServiceBase> NewSlowService(TProviderConnection& AProvider) {
     return std::make_unique<TSlowService>(AProvider);
-}
-
-// Writes on the three databases a service writes, then works on, reporting
-// its progress, until the operator stops it (or a minute has passed).
-class TStoppableService : public TServiceBase {
-public:
-    explicit TStoppableService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Parada") {}
-    std::string Converter() override {
-        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
-        FProvider.ConFileServer.ExecSQL("insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_PESSOA', 'x')");
-        FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('DESFEITA')");
-        const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        for (std::size_t feitos = 0; std::chrono::steady_clock::now() < fim; ++feitos) {
-            ReportarProgresso(feitos % 1000, 1000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "Paradas: 0 - Registro(s) Convertido(s)!";
-    }
-};
-
-std::unique_ptr<TServiceBase> NewStoppableService(TProviderConnection& AProvider) {
-    return std::make_unique<TStoppableService>(AProvider);
 }
 
 class TFailingService : public TServiceBase {
@@ -230,7 +197,7 @@ private slots:
 };
 
 void WindowRunTest::a_run_fills_the_log_list_in_order() {
-    const WorkFolder work;  // the run's record goes under the working folder
+    const test::WorkFolder work;  // the run's record goes under the working folder
     const RunDatabases databases;
     test::MessageRecorder messages;
     TViewPrincipal window;
@@ -304,7 +271,7 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
 }
 
 void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabled() {
-    const WorkFolder work;
+    const test::WorkFolder work;
     const BlankDatabases databases("gui-lento");
     test::MessageRecorder messages;
     // Should a check fail, the service is let go all the same, or the
@@ -373,11 +340,11 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
 }
 
 void WindowRunTest::stop_during_a_service_rolls_it_back_and_shows_the_finished_page() {
-    const WorkFolder work;
+    const test::WorkFolder work;
     const BlankDatabases databases("gui-parada");
     test::MessageRecorder messages;
     TViewPrincipal window;
-    window.SetServices({&NewStoppableService});
+    window.SetServices({&test::NewStoppableService});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(databases.FillPagesAndChoose(window) >= 0);
@@ -417,11 +384,11 @@ void WindowRunTest::stop_during_a_service_rolls_it_back_and_shows_the_finished_p
 }
 
 void WindowRunTest::closing_during_a_run_asks_and_closes_once_stopped() {
-    const WorkFolder work;
+    const test::WorkFolder work;
     const BlankDatabases databases("gui-fechar");
     test::MessageRecorder messages;
     TViewPrincipal window;
-    window.SetServices({&NewStoppableService});
+    window.SetServices({&test::NewStoppableService});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(databases.FillPagesAndChoose(window) >= 0);
@@ -443,7 +410,7 @@ void WindowRunTest::closing_during_a_run_asks_and_closes_once_stopped() {
 }
 
 void WindowRunTest::a_failed_run_shows_the_error_and_what_to_do_next() {
-    const WorkFolder work;
+    const test::WorkFolder work;
     const BlankDatabases databases("gui-falha");
     test::MessageRecorder messages;
     TViewPrincipal window;
