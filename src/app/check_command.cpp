@@ -8,6 +8,7 @@
 #include "data/web_catalog.h"
 #include "run/blank_check.h"
 #include "run/carriers.h"
+#include "run/database_kind.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
 #include "services/service_list.h"
@@ -77,6 +78,19 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
     const auto problem = RecordFolderProblem(folder);
     verdicts.Add(!problem, "pasta do registro da conversão " + folder.string() +
                                (problem ? ": " + *problem : std::string(": pode ser gravada")));
+    // The web's tables and columns are checked below, with the rest of the web.
+    for (TDatabaseKind kind :
+         {TDatabaseKind::Desktop, TDatabaseKind::Fotos, TDatabaseKind::FileServer, TDatabaseKind::Papyrant}) {
+        db::Connection& connection = KindConnection(provider, kind);
+        if (!connection.IsOpen()) continue;  // its connection's verdict failed already
+        const std::string base = "base " + connection.Role();
+        verdicts.Try("tabelas e colunas da " + base, [&] {
+            const auto missing = MissingForKind(TWebCatalog::Read(connection), kind, {});
+            verdicts.Add(missing.empty(),
+                         missing.empty() ? "a " + base + " tem as tabelas e colunas que a conversão usa nela"
+                                         : "faltam na " + base + ": " + Join(missing));
+        });
+    }
     if (!provider.ConWeb.IsOpen()) {
         verdicts.Add(false, "base web, colunas temporárias, município e tabelas não verificados: sem conexão web");
         return kExitCheckFailed;

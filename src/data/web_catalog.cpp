@@ -37,4 +37,20 @@ bool TWebCatalog::HasColumn(const std::string& ATable, const std::string& AColum
     return FColumns.contains(Upper(ATable) + "." + Upper(AColumn));
 }
 
+std::vector<std::string> TWebCatalog::Missing(const std::vector<TTableColumns>& ANeeded) const {
+    std::vector<std::string> missing;
+    const auto add = [&](std::string name) {
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(std::move(name));
+    };
+    for (const auto& needed : ANeeded) {
+        if (!HasTable(needed.table)) {
+            add(needed.table);
+            continue;
+        }
+        for (const auto& column : needed.columns)
+            if (!HasColumn(needed.table, column)) add(needed.table + "." + column);
+    }
+    return missing;
+}
+
 }  // namespace qor

@@ -12,6 +12,7 @@ namespace {
 
 std::mutex sink_mutex;
 MessageSink sink;
+QuestionSink question_sink;
 
 void ShowBox(MessageKind kind, const QString& text) {
     QWidget* parent = QApplication::activeWindow();
@@ -44,6 +45,16 @@ void ShowMessage(MessageKind kind, const QString& text) {
         }
     });
 }
+
+bool AskYesNo(const QString& question) {
+    if (question_sink) return question_sink(question);
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+QuestionSink SetQuestionSink(QuestionSink replacement) { return std::exchange(question_sink, std::move(replacement)); }
 
 MessageSink SetMessageSink(MessageSink replacement) {
     std::lock_guard lock(sink_mutex);

@@ -1,12 +1,16 @@
 #include "gui/view_principal.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,10 +30,15 @@
 #include "gui/gui_thread.h"
 #include "gui/markup.h"
 #include "gui/messages.h"
+#include "gui/operator_guide.h"
+#include "gui/pagina_resultado.h"
 #include "gui/program_version.h"
+#include "gui/remembered_connections.h"
 #include "gui/view_principal_texts.h"
 #include "run/connection_failure.h"
 #include "run/conversion_driver.h"
+#include "run/run_config.h"
+#include "run/web_targets.h"
 #include "services/service_list.h"
 
 namespace qor::gui {
@@ -43,10 +52,9 @@ constexpr const char* kPastaPadrao = "/opt/Morvaleq/Conversores/QOR/";
 
 struct PageSpec {
     const char* name;
-    const char* heading;
+    TDatabaseKind kind;  // its name is the page's heading
     const char* instruction;
     const char* warning_subject;  // the shared database the red warning names, if any
-    db::Connection TProviderConnection::*connection;
     const char* path_field;
     const char* user_field;
     const char* password_field;
@@ -56,18 +64,21 @@ struct PageSpec {
 };
 
 const PageSpec kPages[] = {
-    {"tbsDesktop", "QOR Desktop", texts::kInstrucaoDesktop, nullptr, &TProviderConnection::ConDesktop,
-     "edtBaseDektop", "edtDskpUserFB", "edtDskpSenhaFB", "edtDskpPortFB", "btnBancoDesktop", "QOR_DESKTOP.FDB"},
-    {"tbsDesktopFoto", "QOR Desktop Fotos", texts::kInstrucaoFotos, nullptr, &TProviderConnection::ConFotos,
-     "edtBaseFotos", "edtFtsUserFB", "edtFtsSenhaFB", "edtFtsPortFB", "btnLoadBaseFts", "QOR_FOTOS.FDB"},
-    {"tbsWeb", "QOR Web", texts::kInstrucaoWeb, nullptr, &TProviderConnection::ConWeb, "edtBaseWeb",
-     "edtWebUserFB", "edtWebSenhaFB", "edtWebPortFB", "btnLoadBaseWeb", "QOR.FDB"},
-    {"tbsFileserver", "FileServer", texts::kInstrucaoFileserver, texts::kBancoArquivos,
-     &TProviderConnection::ConFileServer, "edtBaseFileserver", "edtFlsUserFB", "edtFlsSenhaFB", "edtFlsPortFB",
-     "btnLoadBaseFileserver", "FILESERVER.FDB"},
-    {"tbsPapyrant", "Papyrant", texts::kInstrucaoPapyrant, texts::kBancoUsuarios, &TProviderConnection::ConPapyrant,
-     "edtBaseFluxo", "edtFlxUserFB", "edtFlxSenhaFB", "edtFlxPortFB", "btnLoadBaseFluxo", "MORVALEQDOC.FDB"},
+    {"tbsDesktop", TDatabaseKind::Desktop, texts::kInstrucaoDesktop, nullptr, "edtBaseDektop", "edtDskpUserFB",
+     "edtDskpSenhaFB", "edtDskpPortFB", "btnBancoDesktop", "QOR_DESKTOP.FDB"},
+    {"tbsDesktopFoto", TDatabaseKind::Fotos, texts::kInstrucaoFotos, nullptr, "edtBaseFotos", "edtFtsUserFB",
+     "edtFtsSenhaFB", "edtFtsPortFB", "btnLoadBaseFts", "QOR_FOTOS.FDB"},
+    {"tbsWeb", TDatabaseKind::Web, texts::kInstrucaoWeb, nullptr, "edtBaseWeb", "edtWebUserFB", "edtWebSenhaFB",
+     "edtWebPortFB", "btnLoadBaseWeb", "QOR.FDB"},
+    {"tbsFileserver", TDatabaseKind::FileServer, texts::kInstrucaoFileserver, texts::kBancoArquivos,
+     "edtBaseFileserver", "edtFlsUserFB", "edtFlsSenhaFB", "edtFlsPortFB", "btnLoadBaseFileserver", "FILESERVER.FDB"},
+    {"tbsPapyrant", TDatabaseKind::Papyrant, texts::kInstrucaoPapyrant, texts::kBancoUsuarios, "edtBaseFluxo",
+     "edtFlxUserFB", "edtFlxSenhaFB", "edtFlxPortFB", "btnLoadBaseFluxo", "MORVALEQDOC.FDB"},
 };
+
+// The configuration's sections, in page order.
+const ConnectionConfig RunConfig::*const kConfigSections[] = {&RunConfig::desktop, &RunConfig::fotos, &RunConfig::web,
+                                                              &RunConfig::fileserver, &RunConfig::papyrant};
 
 constexpr const char* kGrey = "#4A4A4A";
 constexpr const char* kTeal = "#006060";
@@ -118,18 +129,42 @@ QString LogText(const std::string& line) {
     return text;
 }
 
+// Runs a file dialog; the file chosen, or nothing when it was cancelled.
+std::optional<QString> PickFile(QFileDialog& dialog) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Qt's dialog can close with its file-name completer's list still open;
+    // that list would take the window's next click and keys.
+    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->completer()) edit->completer()->popup()->hide();
+    const QStringList files = dialog.selectedFiles();
+    if (!accepted || files.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(files.first());
+}
+
+// The online manual when the build names one; otherwise the operator's
+// guide that ships with the program.
+bool HasOnlineManual() { return QOR_MANUAL_URL[0] != '\0'; }
+
+QString FromConfig(const std::string& text) { return QString::fromStdString(text); }
+
+// The title before a run adds the municipality to it.
+std::string BaseTitle() { return std::string(texts::kTitulo) + " - Versão: " + ProgramVersion().toStdString(); }
+
 }  // namespace
 
 TViewPrincipal::TViewPrincipal(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      FProvider(std::make_unique<TProviderConnection>()) {
+    : QWidget(parent, Qt::Window),
+      FProvider(std::make_unique<TProviderConnection>()),
+      FServices(ServiceList()),
+      FUrlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setObjectName("ViewPrincipal");
-    SetTitle(std::string(texts::kTitulo) + " - Versão: " + ProgramVersion().toStdString());
-    setFixedSize(703, 634);
+    SetTitle(BaseTitle());
+    resize(703, 634);
+    setMinimumSize(600, 560);
 
     FFileDialog = new QFileDialog(this, texts::kTituloDialogoArquivo);
     FFileDialog->setFileMode(QFileDialog::ExistingFile);
+    FFileDialog->setNameFilters({texts::kFiltroBancos, texts::kFiltroTodos});
     FFilePicker = [this] { return RunFileDialog(); };
 
     pgcPrincipal = new QStackedWidget(this);
@@ -138,6 +173,9 @@ TViewPrincipal::TViewPrincipal(QWidget* parent)
         pgcPrincipal->addWidget(BuildDatabasePage(static_cast<Page>(page)));
     }
     pgcPrincipal->addWidget(BuildConversionPage());
+    FResultado = new TPaginaResultado([this](const QUrl& url) { FUrlOpener(url); });
+    connect(FResultado, &TPaginaResultado::NovaConversao, this, &TViewPrincipal::btnNovaConversaoClick);
+    pgcPrincipal->addWidget(FResultado);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,13 +187,15 @@ TViewPrincipal::TViewPrincipal(QWidget* parent)
     layout->addLayout(body, 1);
     layout->addWidget(BuildFooter());
 
-    pgcPrincipal->setCurrentIndex(tbsDesktop);
-    btnVoltar->hide();
-    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this, ServiceList(), std::filesystem::current_path(),
+    ShowPage(tbsDesktop);
+    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this, FServices, std::filesystem::current_path(),
                                                   TConciliar::Sim);
     FRelogio = new QTimer(this);
     FRelogio->setInterval(250);
     connect(FRelogio, &QTimer::timeout, this, &TViewPrincipal::ShowStatus);
+    FParada = new QTimer(this);
+    FParada->setInterval(100);
+    connect(FParada, &QTimer::timeout, this, [this] { FDriver->Interromper(); });
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -163,8 +203,11 @@ TViewPrincipal::TViewPrincipal(QWidget* parent)
 }
 
 void TViewPrincipal::SetServices(std::vector<TServiceFactory> AServices) {
-    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this, std::move(AServices));
+    FServices = std::move(AServices);
+    FDriver = std::make_unique<TConversionDriver>(*FProvider, *this, FServices);
 }
+
+void TViewPrincipal::SetUrlOpener(UrlOpener opener) { FUrlOpener = std::move(opener); }
 
 TViewPrincipal::~TViewPrincipal() {
     // The run uses the provider's connections until it ends.
@@ -178,7 +221,7 @@ QWidget* TViewPrincipal::BuildHeader() {
     QPalette palette = band->palette();
     palette.setColor(QPalette::Window, Qt::white);
     band->setPalette(palette);
-    band->setFixedHeight(86);
+    band->setMinimumHeight(86);
 
     auto* heading = RichLabel(texts::kCabecalho, band);
     auto* line = new QLabel(texts::kSubtituloCabecalho, band);
@@ -212,6 +255,9 @@ QWidget* TViewPrincipal::BuildFooter() {
     logo->setPixmap(ProductLogo());
     auto* product = new QLabel("QOR", band);
     product->setStyleSheet(QString("color:%1; font-size:20pt; font-weight:bold").arg(kTeal));
+    lblPasso = new QLabel(band);
+    lblPasso->setObjectName("lblPasso");
+    lblPasso->setStyleSheet(QString("color:%1").arg(kGrey));
     btnVoltar = new QPushButton(texts::kVoltar, band);
     btnVoltar->setObjectName("btnVoltar");
     btnProximo = new QPushButton(texts::kProximo, band);
@@ -225,6 +271,8 @@ QWidget* TViewPrincipal::BuildFooter() {
     layout->addWidget(logo);
     layout->addWidget(product);
     layout->addStretch(1);
+    layout->addWidget(lblPasso);
+    layout->addSpacing(16);
     layout->addWidget(btnVoltar);
     layout->addWidget(btnProximo);
     return band;
@@ -236,7 +284,7 @@ QWidget* TViewPrincipal::BuildDatabasePage(Page index) {
     page->setObjectName(spec.name);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageHeading(spec.heading, page));
+    layout->addWidget(PageHeading(KindName(spec.kind), page));
     layout->addWidget(RichLabel(spec.instruction, page));
     if (spec.warning_subject) {
         layout->addSpacing(8);
@@ -245,20 +293,31 @@ QWidget* TViewPrincipal::BuildDatabasePage(Page index) {
     layout->addSpacing(16);
 
     DatabasePage& fields = FPages[index];
-    fields.heading = spec.heading;
-    fields.connection = &(FProvider.get()->*spec.connection);
+    fields.kind = spec.kind;
+    fields.name = spec.name;
+    fields.connection = &KindConnection(*FProvider, spec.kind);
     auto field = [page](const char* name) {
         auto* edit = new QLineEdit(page);
         edit->setObjectName(name);
         return edit;
     };
     fields.path = field(spec.path_field);
-    fields.path->setText(QString(kPastaPadrao) + spec.default_file);
     fields.user = field(spec.user_field);
     fields.password = field(spec.password_field);
     fields.password->setEchoMode(QLineEdit::Password);
     fields.port = field(spec.port_field);
     fields.port->setMaximumWidth(120);
+    fields.port->setValidator(new QIntValidator(1, 65535, fields.port));
+    if (const auto remembered = RecallConnection(spec.name)) {
+        fields.path->setText(remembered->path);
+        fields.user->setText(remembered->user);
+        fields.port->setText(remembered->port);
+    } else {
+        fields.path->setText(QDir::toNativeSeparators(QString(kPastaPadrao) + spec.default_file));
+    }
+    for (QLineEdit* edit : {fields.path, fields.user, fields.password, fields.port}) {
+        connect(edit, &QLineEdit::textChanged, this, [this, index] { FieldChanged(FPages[index]); });
+    }
 
     auto* picker = new QPushButton("...", page);
     picker->setObjectName(spec.picker);
@@ -270,11 +329,23 @@ QWidget* TViewPrincipal::BuildDatabasePage(Page index) {
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignLeft);
-    form->addRow(texts::kDiretorio, path_row);
+    form->addRow(texts::kArquivo, path_row);
     form->addRow(texts::kUsuario, fields.user);
     form->addRow(texts::kSenha, fields.password);
     form->addRow(texts::kPorta, fields.port);
     layout->addLayout(form);
+    if (index == tbsDesktop) {
+        // The same file the command line reads fills all five pages at once.
+        auto* load = new QPushButton(texts::kCarregarConfiguracao, page);
+        load->setObjectName("btnCarregarConfiguracao");
+        connect(load, &QPushButton::clicked, this, [this] {
+            QFileDialog dialog(this, texts::kTituloDialogoConfiguracao, QString(), texts::kFiltroConfiguracao);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (const auto file = PickFile(dialog)) LoadConfiguration(*file);
+        });
+        layout->addSpacing(8);
+        layout->addWidget(load, 0, Qt::AlignLeft);
+    }
     layout->addStretch(1);
     return page;
 }
@@ -299,15 +370,20 @@ QWidget* TViewPrincipal::BuildConversionPage() {
     btnConverter = new QPushButton(texts::kConverter, page);
     btnConverter->setObjectName("btnConverter");
     connect(btnConverter, &QPushButton::clicked, this, &TViewPrincipal::btnConverterClick);
+    btnInterromper = new QPushButton(texts::kInterromper, page);
+    btnInterromper->setObjectName("btnInterromper");
+    btnInterromper->hide();
+    connect(btnInterromper, &QPushButton::clicked, this, &TViewPrincipal::btnInterromperClick);
     auto* row = new QHBoxLayout;
     row->addWidget(dblkpcbbMunicipio, 1);
     row->addWidget(btnConverter);
+    row->addWidget(btnInterromper);
     layout->addLayout(row);
 
     mmoLog = new QPlainTextEdit(page);
     mmoLog->setObjectName("mmoLog");
     mmoLog->setReadOnly(true);
-    mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(mmoLog, 1);
 
     lblAndamento = new QLabel(page);
@@ -327,9 +403,26 @@ QWidget* TViewPrincipal::BuildConversionPage() {
 
 TViewPrincipal::Page TViewPrincipal::CurrentPage() const { return static_cast<Page>(pgcPrincipal->currentIndex()); }
 
+void TViewPrincipal::ShowPage(Page page) {
+    pgcPrincipal->setCurrentIndex(page);
+    const bool step = page <= tbsConversao;
+    lblPasso->setVisible(step);
+    lblPasso->setText(QString(texts::kFormatoPasso).arg(page + 1).arg(tbsConversao + 1));
+    btnVoltar->setVisible(step && page != tbsDesktop);
+    btnProximo->setVisible(step);
+    btnProximo->setEnabled(page < tbsConversao);
+}
+
+std::vector<TWebTarget> TViewPrincipal::WebTargets() { return RunWebTargets(*FProvider, FServices); }
+
 bool TViewPrincipal::Connect(DatabasePage& page) {
     db::Connection& connection = *page.connection;
     if (connection.IsOpen()) return true;
+    if (!page.port->text().isEmpty() && !page.port->hasAcceptableInput()) {
+        gui::ShowMessage(MessageKind::Error,
+                         QString("A porta do banco %1 deve ser um número de 1 a 65535.").arg(KindName(page.kind)));
+        return false;
+    }
     auto copy = [&](const char* name, const QLineEdit* field) {
         // An empty field removes the parameter: the client's default applies.
         connection.Params().Set(name, field->text().toStdString());
@@ -342,16 +435,37 @@ bool TViewPrincipal::Connect(DatabasePage& page) {
         connection.Open();
     } catch (const std::exception& e) {
         gui::ShowMessage(MessageKind::Error,
-                         QString::fromStdString(ConnectionFailureMessage(page.heading, connection.Params(), e)));
+                         QString::fromStdString(ConnectionFailureMessage(KindName(page.kind), connection.Params(), e)));
         return false;
     }
-    if (connection.IsOpen() && FProvider->ConWeb.IsOpen() && !FProvider->qryConMunicipio.Active() &&
-        !LoadMunicipios()) {
+    std::optional<std::string> refusal;
+    try {
+        refusal = KindRefusal(connection, page.kind, WebTargets());
+    } catch (const std::exception& e) {
+        refusal = e.what();
+    }
+    if (refusal) {
+        Disconnect(page);
+        gui::ShowMessage(MessageKind::Error, QString::fromStdString(*refusal));
         return false;
     }
-    const bool open = connection.IsOpen();
-    for (QLineEdit* field : {page.path, page.user, page.password, page.port}) field->setEnabled(!open);
-    return open;
+    if (FProvider->ConWeb.IsOpen() && !FProvider->qryConMunicipio.Active() && !LoadMunicipios()) return false;
+    RememberConnection(page.name, {page.path->text(), page.user->text(), page.port->text()});
+    return true;
+}
+
+void TViewPrincipal::Disconnect(DatabasePage& page) {
+    if (page.kind == TDatabaseKind::Web) {
+        // The municipality chosen belonged to this database.
+        FProvider->CloseWeb();
+        ForgetMunicipios();
+    } else {
+        page.connection->Close();
+    }
+}
+
+void TViewPrincipal::FieldChanged(DatabasePage& page) {
+    if (page.connection->IsOpen()) Disconnect(page);
 }
 
 bool TViewPrincipal::LoadMunicipios() {
@@ -360,13 +474,10 @@ bool TViewPrincipal::LoadMunicipios() {
         FillMunicipios();
         return true;
     } catch (const std::exception& e) {
-        // Not a QOR Web database: closed again, so that the next "Próximo"
-        // on its page opens the corrected path.
+        // Closed again, so that the next "Próximo" on its page opens the
+        // corrected path.
         const std::string path = FProvider->ConWeb.Params().Get("Database").value_or("");
-        FProvider->CloseWeb();
-        ForgetMunicipios();
-        const DatabasePage& web = FPages[tbsWeb];
-        for (QLineEdit* field : {web.path, web.user, web.password, web.port}) field->setEnabled(true);
+        Disconnect(FPages[tbsWeb]);
         gui::ShowMessage(MessageKind::Error,
                          QString("O banco informado como QOR Web (%1) não tem a lista de municípios do QOR Web.\n"
                                  "Verifique se o caminho aponta para o banco do QOR Web.\n\nDetalhe do servidor: %2")
@@ -384,6 +495,7 @@ void TViewPrincipal::FillMunicipios() {
     }
     list.First();
     dblkpcbbMunicipio->setCurrentIndex(-1);
+    ChooseConfiguredMunicipio();
 }
 
 void TViewPrincipal::ForgetMunicipios() {
@@ -391,41 +503,65 @@ void TViewPrincipal::ForgetMunicipios() {
     FProvider->SetMunicipio(0);
 }
 
+void TViewPrincipal::ChooseConfiguredMunicipio() {
+    if (std::holds_alternative<std::monostate>(FMunicipioConfigurado) || dblkpcbbMunicipio->count() == 0) return;
+    const auto* id = std::get_if<std::int64_t>(&FMunicipioConfigurado);
+    const int index = id ? dblkpcbbMunicipio->findData(static_cast<int>(*id))
+                         : dblkpcbbMunicipio->findText(FromConfig(std::get<std::string>(FMunicipioConfigurado)),
+                                                       Qt::MatchExactly);
+    if (index < 0) {
+        gui::ShowMessage(MessageKind::Error,
+                         QString("O município %1 da configuração não está na lista de municípios do QOR Web. "
+                                 "Escolha o município na lista.")
+                             .arg(id ? QString::number(*id)
+                                     : "\"" + FromConfig(std::get<std::string>(FMunicipioConfigurado)) + "\""));
+        return;
+    }
+    dblkpcbbMunicipio->setCurrentIndex(index);
+    dblkpcbbMunicipioClick(index);
+}
+
+void TViewPrincipal::LoadConfiguration(const QString& file) {
+    RunConfig config;
+    try {
+        config = LoadConfig(file.toStdString());
+    } catch (const std::exception& e) {
+        gui::ShowMessage(MessageKind::Error,
+                         QString("A configuração não pôde ser carregada: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    for (int page = tbsDesktop; page < tbsConversao; ++page) {
+        const ConnectionConfig& section = config.*kConfigSections[page];
+        DatabasePage& fields = FPages[page];
+        fields.path->setText(FromConfig(section.path));
+        fields.user->setText(FromConfig(section.user));
+        fields.password->setText(FromConfig(section.password));
+        fields.port->setText(section.port ? QString::number(*section.port) : QString());
+    }
+    FMunicipioConfigurado = config.municipio;
+    ChooseConfiguredMunicipio();
+}
+
 void TViewPrincipal::btnProximoClick() {
     const Page page = CurrentPage();
-    if (page == tbsConversao) return;
+    if (page >= tbsConversao) return;
     if (!Connect(FPages[page])) return;
-    if (page == tbsPapyrant) btnProximo->setEnabled(false);
-    if (page == tbsDesktop) btnVoltar->show();
-    pgcPrincipal->setCurrentIndex(page + 1);
+    ShowPage(static_cast<Page>(page + 1));
 }
 
 void TViewPrincipal::btnVoltarClick() {
     const Page page = CurrentPage();
-    if (page == tbsDesktop) return;
-    if (page == tbsConversao) btnProximo->setEnabled(true);
-    if (page == tbsDesktopFoto) btnVoltar->hide();
-    pgcPrincipal->setCurrentIndex(page - 1);
+    if (page == tbsDesktop || page > tbsConversao || FEmConversao) return;
+    ShowPage(static_cast<Page>(page - 1));
 }
 
-std::optional<QString> TViewPrincipal::RunFileDialog() {
-    if (FFileDialog->exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = FFileDialog->selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return files.first();
-}
+std::optional<QString> TViewPrincipal::RunFileDialog() { return PickFile(*FFileDialog); }
 
 void TViewPrincipal::btnLoadBaseClick(Page page) {
-    // A cancelled dialog leaves the field and the connection as they were.
+    // A cancelled dialog leaves the field and the connection as they were;
+    // a new path closes the page's connection (FieldChanged).
     const std::optional<QString> file = FFilePicker();
-    if (!file) return;
-    FPages[page].path->setText(*file);
-    if (page == tbsWeb) {
-        // The next "Próximo" opens the new web database; the municipality
-        // chosen belonged to the old one.
-        FProvider->CloseWeb();
-        ForgetMunicipios();
-    }
+    if (file) FPages[page].path->setText(*file);
 }
 
 void TViewPrincipal::dblkpcbbMunicipioClick(int index) {
@@ -434,18 +570,25 @@ void TViewPrincipal::dblkpcbbMunicipioClick(int index) {
     FProvider->SetMunicipio(dblkpcbbMunicipio->itemData(index).toInt());
 }
 
-void TViewPrincipal::llblManualLinkClick() { QDesktopServices::openUrl(QUrl(QOR_MANUAL_URL)); }
+void TViewPrincipal::llblManualLinkClick() {
+    if (HasOnlineManual()) {
+        FUrlOpener(QUrl(QOR_MANUAL_URL));
+    } else {
+        ShowOperatorGuide(this);
+    }
+}
 
 void TViewPrincipal::btnConverterClick() {
     try {
         if (FDriver->Start() == TStartResult::Started) {
-            // The run reads the chosen municipality and uses the web
-            // connection, which the page-3 picker would close: both stay as
-            // they are until the run ends. The end of the run leaves
-            // "Converter" and "Voltar" disabled for good.
+            // The run reads the chosen municipality and uses the five
+            // connections: nothing may change them until it ends.
+            FEmConversao = true;
             btnConverter->setEnabled(false);
             btnVoltar->setEnabled(false);
             dblkpcbbMunicipio->setEnabled(false);
+            btnInterromper->setEnabled(true);
+            btnInterromper->show();
             StartStatus();
         }
     } catch (const std::exception& e) {
@@ -453,14 +596,56 @@ void TViewPrincipal::btnConverterClick() {
     }
 }
 
+void TViewPrincipal::btnInterromperClick() {
+    if (!FDriver->Running() || FParada->isActive()) return;
+    if (AskYesNo(texts::kPerguntaInterromper)) Interromper();
+}
+
+void TViewPrincipal::Interromper() {
+    FDriver->Interromper();
+    FParada->start();
+    btnInterromper->setEnabled(false);
+    ShowStatus();
+}
+
 void TViewPrincipal::closeEvent(QCloseEvent* event) {
     if (FDriver->Running()) {
-        // The run holds the connections until it ends.
-        gui::ShowMessage(MessageKind::Information, "Aguarde o fim da conversão.");
+        // The run holds the connections until it ends: the window closes
+        // once the stop has rolled back the service under way.
         event->ignore();
+        if (FFecharAoTerminar || !AskYesNo(texts::kPerguntaFechar)) return;
+        FFecharAoTerminar = true;
+        if (!FParada->isActive()) Interromper();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void TViewPrincipal::RunEnded() {
+    // The run says its last before its thread is done.
+    if (FDriver->Running()) {
+        QTimer::singleShot(20, this, &TViewPrincipal::RunEnded);
+        return;
+    }
+    const TRunReport report = FDriver->Wait();
+    FEmConversao = false;
+    FParada->stop();
+    StopStatus();
+    btnInterromper->hide();
+    FResultado->Mostrar(report, FServices.size());
+    ShowPage(tbsResultado);
+    if (FFecharAoTerminar) close();
+}
+
+void TViewPrincipal::btnNovaConversaoClick() {
+    for (DatabasePage& page : FPages) Disconnect(page);
+    mmoLog->clear();
+    FLineCount = 0;
+    SetTitle(BaseTitle());
+    btnConverter->setEnabled(true);
+    btnVoltar->setEnabled(true);
+    dblkpcbbMunicipio->setEnabled(true);
+    ShowPage(tbsDesktop);
 }
 
 void TViewPrincipal::Clear() {
@@ -557,6 +742,10 @@ void TViewPrincipal::ServiceEnded() {
 
 void TViewPrincipal::ShowStatus() {
     if (!FRelogio->isActive() && !lblAndamento->isVisibleTo(this)) return;
+    if (FParada->isActive()) {
+        lblAndamento->setText(QString(texts::kInterrompendo).arg(Elapsed(FInicioConversao)));
+        return;
+    }
     lblAndamento->setText(FServico.isEmpty()
                               ? QString("Conversão em andamento: %1").arg(Elapsed(FInicioConversao))
                               : QString("Convertendo %1: %2 (conversão: %3)")
@@ -571,8 +760,19 @@ void TViewPrincipal::StopStatus() {
 }
 
 void TViewPrincipal::ShowMessage(const std::string& message) {
-    RunOnGuiThread(this, [text = QString::fromStdString(message)] {
-        gui::ShowMessage(MessageKind::Information, text);
+    const QString text = QString::fromStdString(message);
+    if (OnGuiThread()) {
+        // The start checks' refusals: the run did not start.
+        gui::ShowMessage(MessageKind::Error, text);
+        return;
+    }
+    // From the run's thread, its last word: the finished page says it.
+    RunOnGuiThread(this, [this, text] {
+        if (FEmConversao) {
+            RunEnded();
+        } else {
+            gui::ShowMessage(MessageKind::Information, text);
+        }
     });
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 // The wizard window: five pages that each name one Firebird database and open
-// its connection, and a last page where the municipality is chosen and the
-// conversion is started and followed. It owns the connection provider, and
-// it is the conversion's run log: every call the run makes from its worker
-// thread is queued to the GUI thread, in order.
+// its connection, a page where the municipality is chosen and the conversion
+// is started, followed and stopped, and a page with the run's outcome. It
+// owns the connection provider, and it is the conversion's run log: every
+// call the run makes from its worker thread is queued to the GUI thread, in
+// order.
+//
+// Each page's connection is the one its fields show: a field changed after
+// the page was accepted closes the connection, and the page is accepted
+// again on the way forward. A database is accepted only when it holds what
+// the conversion uses in it (run/database_kind.h).
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -13,14 +19,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "data/provider_connection.h"
+#include "run/database_kind.h"
 #include "run/run_log.h"
 #include "services/service.h"
 
 class QComboBox;
 class QFileDialog;
+class QUrl;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -35,14 +44,18 @@ class TConversionDriver;
 
 namespace qor::gui {
 
+class TPaginaResultado;
+
 class TViewPrincipal : public QWidget, public IRunLog {
     Q_OBJECT
     Q_CLASSINFO("Unit", "gui/view_principal")
 public:
-    enum Page { tbsDesktop, tbsDesktopFoto, tbsWeb, tbsFileserver, tbsPapyrant, tbsConversao, kPageCount };
+    // tbsResultado follows a run; the six before it are the wizard's steps.
+    enum Page { tbsDesktop, tbsDesktopFoto, tbsWeb, tbsFileserver, tbsPapyrant, tbsConversao, tbsResultado };
 
     // FormCreate: title with the version, page 1, provider, file dialog and
-    // the default paths.
+    // each page's path, user and port as last accepted (the default paths
+    // before any was).
     explicit TViewPrincipal(QWidget* parent = nullptr);
     // FormDestroy: waits for a run under way, then the provider goes.
     ~TViewPrincipal() override;
@@ -56,6 +69,10 @@ public:
     void SetFilePicker(FilePicker picker) { FFilePicker = std::move(picker); }
     // The services "Converter" runs (the program's run list by default).
     void SetServices(std::vector<TServiceFactory> AServices);
+    // What the finished page's buttons and the manual link open (the desktop
+    // shell by default).
+    using UrlOpener = std::function<void(const QUrl&)>;
+    void SetUrlOpener(UrlOpener opener);
 
     // The operator's actions.
     void btnProximoClick();
@@ -65,6 +82,16 @@ public:
     void llblManualLinkClick();
     // "..." on a database page.
     void btnLoadBaseClick(Page page);
+    // "Interromper" during a run: asks, then stops the run as Ctrl-C does on
+    // the command line.
+    void btnInterromperClick();
+    // "Nova conversão" on the finished page: every connection is closed, so
+    // that restored or other databases are accepted anew, and page 1 shows.
+    void btnNovaConversaoClick();
+    // Fills the five pages (passwords included) and the municipality to
+    // choose from the command line's configuration file; a file that cannot
+    // be used is named in an error message.
+    void LoadConfiguration(const QString& file);
 
     // IRunLog, callable from any thread.
     void Clear() override;
@@ -82,7 +109,8 @@ protected:
 
 private:
     struct DatabasePage {
-        const char* heading = nullptr;
+        TDatabaseKind kind = TDatabaseKind::Desktop;
+        const char* name = nullptr;  // the page's, where its connection is remembered
         db::Connection* connection = nullptr;
         QLineEdit* path = nullptr;
         QLineEdit* user = nullptr;
@@ -95,14 +123,29 @@ private:
     QWidget* BuildDatabasePage(Page page);
     QWidget* BuildConversionPage();
     std::optional<QString> RunFileDialog();
+    void ShowPage(Page page);
 
-    // The connection step; true when the page's connection is open.
+    // The connection step: opens the page's connection and checks that the
+    // database is of the page's kind; true when the connection is open.
     bool Connect(DatabasePage& page);
-    // Opens the municipality list; false (the web connection closed again
-    // and its page editable) when the web database has none.
+    // Closes the page's connection (the web's with its municipality list).
+    void Disconnect(DatabasePage& page);
+    // A field of the page changed: an accepted page is accepted again.
+    void FieldChanged(DatabasePage& page);
+    std::vector<TWebTarget> WebTargets();
+    // Opens the municipality list; false (the web connection closed again)
+    // when the web database has none.
     bool LoadMunicipios();
     void FillMunicipios();
     void ForgetMunicipios();
+    // Chooses the configured municipality once the list holds it.
+    void ChooseConfiguredMunicipio();
+
+    // Stops the run under way, repeating the stop until it has ended.
+    void Interromper();
+    // Called once the run has said its last: shows the finished page when
+    // the run has ended.
+    void RunEnded();
 
     // The run's status line: the service under way and its time, or the
     // run's time between services; the progress bar while the service
@@ -114,24 +157,39 @@ private:
     void StopStatus();
 
     std::unique_ptr<TProviderConnection> FProvider;
+    std::vector<TServiceFactory> FServices;
     std::unique_ptr<TConversionDriver> FDriver;
     QFileDialog* FFileDialog = nullptr;
     FilePicker FFilePicker;
+    UrlOpener FUrlOpener;
     std::array<DatabasePage, tbsConversao> FPages;
+    // The municipality the loaded configuration names: none, id_mun or the
+    // name as the list shows it.
+    std::variant<std::monostate, std::int64_t, std::string> FMunicipioConfigurado;
 
     QStackedWidget* pgcPrincipal = nullptr;
+    QLabel* lblPasso = nullptr;
     QPushButton* btnVoltar = nullptr;
     QPushButton* btnProximo = nullptr;
     QPushButton* btnConverter = nullptr;
+    QPushButton* btnInterromper = nullptr;
     QComboBox* dblkpcbbMunicipio = nullptr;
+    TPaginaResultado* FResultado = nullptr;
     QPlainTextEdit* mmoLog = nullptr;
     QLabel* lblAndamento = nullptr;
     QProgressBar* pbServico = nullptr;
     QTimer* FRelogio = nullptr;
     QElapsedTimer FInicioConversao;
     QElapsedTimer FInicioServico;
-    QString FServico;  // empty between services
+    QString FServico;               // empty between services
     std::size_t FLinhaServico = 0;  // the service's "Convertendo" line
+    // From "Converter" until the finished page shows.
+    bool FEmConversao = false;
+    // Repeats the operator's stop: a cancel reaches only the statement
+    // running when it is made.
+    QTimer* FParada = nullptr;
+    // The window closes once the run it is stopping has ended.
+    bool FFecharAoTerminar = false;
 
     // What the run asks from its thread is answered from these mirrors; the
     // widgets themselves are only touched on the GUI thread.

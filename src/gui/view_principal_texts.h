@@ -6,6 +6,10 @@ namespace qor::gui::texts {
 inline constexpr const char* kTitulo = "Conversor QOR (MorvaleqD2W)";
 inline constexpr const char* kTituloAplicacao = "Conversor Morvaleq";
 inline constexpr const char* kTituloDialogoArquivo = "Selecione o arquivo";
+inline constexpr const char* kFiltroBancos = "Bancos de dados Firebird (*.fdb *.FDB)";
+inline constexpr const char* kFiltroTodos = "Todos os arquivos (*)";
+inline constexpr const char* kTituloDialogoConfiguracao = "Selecione a configuração da conversão";
+inline constexpr const char* kFiltroConfiguracao = "Configuração da conversão (*.toml);;Todos os arquivos (*)";
 
 inline constexpr const char* kCabecalho =
     "[SIZE=20][COLOR=#4A4A4A]Conversor [/COLOR][COLOR=#006060][B]Desktop[/B][/COLOR]"
@@ -51,7 +55,7 @@ inline constexpr const char* kFormatoAviso =
 inline constexpr const char* kBancoArquivos = "banco de arquivos";
 inline constexpr const char* kBancoUsuarios = "banco de usuários";
 
-inline constexpr const char* kDiretorio = "Diretório";
+inline constexpr const char* kArquivo = "Arquivo do banco";
 inline constexpr const char* kUsuario = "Usuário";
 inline constexpr const char* kSenha = "Senha";
 inline constexpr const char* kPorta = "Porta";
@@ -59,5 +63,19 @@ inline constexpr const char* kMunicipio = "Município";
 inline constexpr const char* kConverter = "Converter";
 inline constexpr const char* kVoltar = "Voltar";
 inline constexpr const char* kProximo = "Próximo";
+inline constexpr const char* kInterromper = "Interromper";
+inline constexpr const char* kCarregarConfiguracao = "Carregar configuração...";
+// "Passo 3 de 6"
+inline constexpr const char* kFormatoPasso = "Passo %1 de %2";
+
+inline constexpr const char* kPerguntaInterromper =
+    "Deseja interromper a conversão?\n\nO serviço em andamento será desfeito nas bases do QOR Web, do FileServer e "
+    "do Papyrant, e os seguintes não rodarão. Os serviços já concluídos ficam gravados.";
+inline constexpr const char* kPerguntaFechar =
+    "Uma conversão está em andamento.\n\nDeseja interrompê-la e fechar o conversor? O serviço em andamento será "
+    "desfeito, e o conversor fecha quando a interrupção terminar.";
+// The status line while the stop is under way, with the run's time.
+inline constexpr const char* kInterrompendo =
+    "Interrompendo a conversão: desfazendo o serviço em andamento (conversão: %1)";
 
 }  // namespace qor::gui::texts

@@ -13,6 +13,7 @@
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
+#include "run/database_kind.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
@@ -197,10 +198,17 @@ TStartResult TConversionDriver::Start() {
     if (FWorker.joinable()) FWorker.join();
 
     FLog.Clear();
-    const TWebState web = TWebState::Read(FProvider.ConWeb, RunWebTargets(FProvider, FServices));
+    const auto webTargets = RunWebTargets(FProvider, FServices);
+    const TWebState web = TWebState::Read(FProvider.ConWeb, webTargets);
     if (FProvider.Municipio() == 0) {
         FLog.ShowMessage(kSemMunicipio);
         return TStartResult::SemMunicipio;
+    }
+    // A database of another kind would fail only at the first service that
+    // reads it, after the services before it committed.
+    if (const auto recusa = FirstKindRefusal(FProvider, webTargets)) {
+        FLog.ShowMessage(*recusa);
+        return TStartResult::BaseDeOutroTipo;
     }
     if (!web.Blank()) {
         FLog.ShowMessage(std::string(kNaoEmBranco) + " " + web.Refusal());

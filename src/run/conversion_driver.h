@@ -23,6 +23,7 @@ enum class TStartResult {
     Started,
     SemMunicipio,      // no municipality chosen
     BaseNaoEmBranco,   // the web database holds converted rows or carrier columns
+    BaseDeOutroTipo,   // a database lacks tables or columns the run reads or writes there
     EmAndamento,       // a run is under way
     RegistroSemPasta,  // the run's record could not be written where it goes
 };

@@ -24,7 +24,7 @@ public:
     // it to the title followed by the chosen municipality.
     virtual std::string Title() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
-    // Disables "Converter" and "Voltar" for the rest of the session.
+    // The run is ending: "Converter" and "Voltar" are of no more use to it.
     virtual void DisableStartAndBack() = 0;
     // An informational message the operator must see (a message box in the window).
     virtual void ShowMessage(const std::string& message) = 0;

@@ -50,20 +50,13 @@ std::vector<std::string> MissingWebTargets(const TWebCatalog& ACatalog, const st
         return std::any_of(carriers.begin(), carriers.end(),
                            [&](const TCarrier& c) { return c.table == table && c.column == column; });
     };
-    std::vector<std::string> missing;
-    const auto add = [&](std::string name) {
-        if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(std::move(name));
-    };
+    std::vector<TTableColumns> needed;
     for (const auto& target : ATargets) {
-        if (!ACatalog.HasTable(target.table)) {
-            add(target.table);
-            continue;
-        }
+        TTableColumns& table = needed.emplace_back(TTableColumns{target.table, {}});
         for (const auto& column : target.columns)
-            if (!ACatalog.HasColumn(target.table, column) && !isCarrier(target.table, column))
-                add(target.table + "." + column);
+            if (!isCarrier(target.table, column)) table.columns.push_back(column);
     }
-    return missing;
+    return ACatalog.Missing(needed);
 }
 
 }  // namespace qor

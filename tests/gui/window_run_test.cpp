@@ -11,17 +11,26 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "data/web_catalog.h"
+#include "gui/pagina_resultado.h"
 #include "gui/view_principal.h"
 #include "helpers/message_recorder.h"
+#include "helpers/settings_sandbox.h"
+#include "helpers/stoppable_service.h"
+#include "helpers/work_folder.h"
+#include "run/carriers.h"
 #include "services/service_list.h"
+#include "support/five_databases.h"
+#include "support/rows.h"
 #include "support/schema_db.h"
 
 namespace qor::gui {
@@ -86,7 +95,8 @@ RunDatabases::~RunDatabases() = default;
 
 // The five pages filled as an operator would and the municipality chosen;
 // the index of the municipality in the list.
-int FillPagesAndChoose(TViewPrincipal& window, const RunDatabases& databases) {
+int FillPagesAndChoose(TViewPrincipal& window, const std::vector<db::ConnectionParams>& databases,
+                       const QString& municipio) {
     const char* fields[][4] = {
         {"edtBaseDektop", "edtDskpUserFB", "edtDskpSenhaFB", "edtDskpPortFB"},
         {"edtBaseFotos", "edtFtsUserFB", "edtFtsSenhaFB", "edtFtsPortFB"},
@@ -95,7 +105,7 @@ int FillPagesAndChoose(TViewPrincipal& window, const RunDatabases& databases) {
         {"edtBaseFluxo", "edtFlxUserFB", "edtFlxSenhaFB", "edtFlxPortFB"},
     };
     int page = 0;
-    for (const db::ConnectionParams& params : databases.Params()) {
+    for (const db::ConnectionParams& params : databases) {
         const char* names[] = {"Database", "User_Name", "Password", "Port"};
         for (int i = 0; i < 4; ++i) {
             window.findChild<QLineEdit*>(fields[page][i])->setText(QString::fromStdString(params.Get(names[i]).value()));
@@ -104,12 +114,36 @@ int FillPagesAndChoose(TViewPrincipal& window, const RunDatabases& databases) {
         if (window.CurrentPage() != static_cast<Page>(++page)) return -1;
     }
     auto* municipios = window.findChild<QComboBox*>("dblkpcbbMunicipio");
-    const int chosen = databases.Municipio().isEmpty() ? 0 : municipios->findText(databases.Municipio());
+    const int chosen = municipio.isEmpty() ? 0 : municipios->findText(municipio);
     if (chosen < 0 || chosen >= municipios->count()) return -1;
     municipios->setCurrentIndex(chosen);
     window.dblkpcbbMunicipioClick(chosen);
     return chosen;
 }
+
+int FillPagesAndChoose(TViewPrincipal& window, const RunDatabases& databases) {
+    return FillPagesAndChoose(window, databases.Params(), databases.Municipio());
+}
+
+// Blank databases from the DDL scripts, for runs of test services.
+struct BlankDatabases {
+    explicit BlankDatabases(const std::string& name) : dbs(name) {
+        for (const auto* database : {&dbs.desktop, &dbs.fotos, &dbs.web, &dbs.fileserver, &dbs.papyrant})
+            params.push_back((*database)->Params());
+    }
+    int FillPagesAndChoose(TViewPrincipal& window) const {
+        return gui::FillPagesAndChoose(window, params, "São Paulo - SP");
+    }
+    qor::test::FiveDatabases dbs;
+    std::vector<db::ConnectionParams> params;
+};
+
+template <typename T>
+T* Child(const QWidget& window, const char* name) {
+    return window.findChild<T*>(name);
+}
+
+QString Text(const QWidget& window, const char* label) { return Child<QLabel>(window, label)->text(); }
 
 // A service that reports part of its progress and then waits for the test.
 std::promise<void> release_slow_service;
@@ -129,24 +163,46 @@ std::unique_ptr<TServiceBase> NewSlowService(TProviderConnection& AProvider) {
     return std::make_unique<TSlowService>(AProvider);
 }
 
+class TFailingService : public TServiceBase {
+public:
+    explicit TFailingService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Falha") {}
+    std::string Converter() override {
+        FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
+        return "nunca";
+    }
+};
+
+std::unique_ptr<TServiceBase> NewFailingService(TProviderConnection& AProvider) {
+    return std::make_unique<TFailingService>(AProvider);
+}
+
+// Rows of a table, on a connection of the test's own.
+int Count(const qor::test::TempDatabase& database, const std::string& table) {
+    return std::stoi(qor::test::Rows(*database.Connect(), "select count(*) from " + table).at(0).at(0));
+}
+
 }  // namespace
 
 // A whole conversion started from the window: the five pages filled as an
 // operator would, a municipality chosen, "Converter" pressed.
 class WindowRunTest : public QObject {
     Q_OBJECT
+    test::SettingsSandbox settings_;
 private slots:
     void a_run_fills_the_log_list_in_order();
     void a_long_service_shows_its_progress_and_converter_stays_disabled();
+    void stop_during_a_service_rolls_it_back_and_shows_the_finished_page();
+    void closing_during_a_run_asks_and_closes_once_stopped();
+    void a_failed_run_shows_the_error_and_what_to_do_next();
 };
 
 void WindowRunTest::a_run_fills_the_log_list_in_order() {
-    QTemporaryDir work;  // the run's record goes under the working folder
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(work.path());
+    const test::WorkFolder work;  // the run's record goes under the working folder
     const RunDatabases databases;
     test::MessageRecorder messages;
     TViewPrincipal window;
+    QList<QUrl> opened;
+    window.SetUrlOpener([&opened](const QUrl& url) { opened << url; });
     const QString title = window.windowTitle();
 
     const int chosen = FillPagesAndChoose(window, databases);
@@ -159,10 +215,16 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
     QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
     QVERIFY(!municipios->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!messages.informations.isEmpty(), 240000);
-    QCOMPARE(messages.informations, QStringList{"Conversão finalizada com sucesso!"});
-    QVERIFY(!window.findChild<QPushButton*>("btnConverter")->isEnabled());
-    QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
+    // The run ends on the finished page, with the outcome and the verdict.
+    QTRY_VERIFY_WITH_TIMEOUT(window.CurrentPage() == Page::tbsResultado, 240000);
+    QVERIFY(messages.informations.isEmpty() && messages.errors.isEmpty());
+    auto* resultado = Child<TPaginaResultado>(window, "tbsResultado");
+    QCOMPARE(resultado->Resultado(), TPaginaResultado::Desfecho::Sucesso);
+    QCOMPARE(Text(window, "lblMensagem"), "Conversão finalizada com sucesso!");
+    QCOMPARE(Text(window, "lblConciliacao"), "Conciliação: todas as diferenças explicadas");
+    QVERIFY(Child<QPlainTextEdit>(window, "mmoConciliacao")->toPlainText().startsWith("Conciliação (desktop -> web)"));
+    const QString servicos = QString("Serviços concluídos: %1 de %1.").arg(ServiceList().size());
+    QVERIFY2(Text(window, "lblServicos").startsWith(servicos), qPrintable(Text(window, "lblServicos")));
 
     // The list shows the driver's lines in the order it wrote them: the start,
     // one count message per service (each in place of its "Convertendo"
@@ -171,9 +233,10 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
     const QStringList lines = window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().split('\n');
     QCOMPARE(static_cast<std::size_t>(lines.size()), window.LineCount());
     const std::size_t services = ServiceList().size();
-    const QStringList records = QDir(work.path()).entryList({"conversao-*"}, QDir::Dirs);
+    const QStringList records = QDir(work.Path()).entryList({"conversao-*"}, QDir::Dirs);
     QCOMPARE(records.size(), 1);
-    QFile report(work.path() + "/" + records.first() + "/relatorio.json");
+    const QString folder = work.Path() + "/" + records.first();
+    QFile report(folder + "/relatorio.json");
     QVERIFY(report.open(QIODevice::ReadOnly));
     std::size_t details = 0;
     for (const QJsonValue service : QJsonDocument::fromJson(report.readAll())["servicos"].toArray())
@@ -190,21 +253,26 @@ void WindowRunTest::a_run_fills_the_log_list_in_order() {
     QVERIFY(lines.last().contains(QRegularExpression(R"( - Duração total: \d{2}:\d{2}:\d{2}$)")));
 
     // The run's own record of its log agrees with the window, line for line.
-    QFile record(work.path() + "/" + records.first() + "/log.txt");
+    QFile record(folder + "/log.txt");
     QVERIFY(record.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(QString::fromUtf8(record.readAll()).trimmed().split('\n'), lines);
+
+    // The record's folder, its log and its reconciliation are one click away.
+    for (const char* button : {"btnAbrirRegistro", "btnAbrirLog", "btnAbrirConciliacao"})
+        Child<QPushButton>(window, button)->click();
+    const QDir expected(folder);
+    QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(expected.absolutePath()),
+                                  QUrl::fromLocalFile(expected.absoluteFilePath("log.txt")),
+                                  QUrl::fromLocalFile(expected.absoluteFilePath("conciliacao.txt"))}));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-concluida.png"));
-    QDir::setCurrent(previous);
 }
 
 void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabled() {
-    QTemporaryDir work;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    const RunDatabases databases;
+    const test::WorkFolder work;
+    const BlankDatabases databases("gui-lento");
     test::MessageRecorder messages;
     // Should a check fail, the service is let go all the same, or the
     // window would wait for it forever.
@@ -221,7 +289,7 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     window.SetServices({&NewSlowService});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(FillPagesAndChoose(window, databases) >= 0);
+    QVERIFY(databases.FillPagesAndChoose(window) >= 0);
     QVERIFY(messages.errors.isEmpty());
 
     auto* converter = window.findChild<QPushButton*>("btnConverter");
@@ -242,15 +310,137 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-em-andamento.png"));
 
     release_slow_service.set_value();
-    QTRY_VERIFY_WITH_TIMEOUT(!messages.informations.isEmpty(), 60000);
-    QCOMPARE(messages.informations, QStringList{"Conversão finalizada com sucesso!"});
-    // The run has ended: the window offers nothing more but closing.
-    QVERIFY(!converter->isEnabled());
-    QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window.CurrentPage() == Page::tbsResultado, 60000);
+    QCOMPARE(Text(window, "lblMensagem"), "Conversão finalizada com sucesso!");
     QVERIFY(status->isHidden() && progress->isHidden());
     QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().contains(
         "] - Lentos: 5000 - Registro(s) Convertido(s)!"));
-    QDir::setCurrent(previous);
+    QVERIFY(messages.informations.isEmpty() && messages.errors.isEmpty());
+
+    // A new conversion from the finished page: every page is accepted anew
+    // and the run starts again, without a new start of the program. The
+    // finishing scripts keep two columns a new start refuses; they go, as a
+    // restored blank database would have them gone.
+    Child<QPushButton>(window, "btnNovaConversao")->click();
+    QCOMPARE(window.CurrentPage(), Page::tbsDesktop);
+    for (const db::Connection* connection : std::as_const(window.Provider()).Conexoes())
+        QVERIFY(!connection->IsOpen());
+    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().isEmpty());
+    {
+        const auto web = databases.dbs.web->Connect();
+        DropCarriers(*web, LeftoverCarriers(TWebCatalog::Read(*web)));
+    }
+    window.SetServices({&NewFailingService});
+    QVERIFY(databases.FillPagesAndChoose(window) >= 0);
+    QVERIFY(converter->isEnabled());
+    converter->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.CurrentPage() == Page::tbsResultado, 60000);
+    QVERIFY(messages.errors.isEmpty());
+    QCOMPARE(QDir(work.Path()).entryList({"conversao-*"}, QDir::Dirs).size(), 2);
+}
+
+void WindowRunTest::stop_during_a_service_rolls_it_back_and_shows_the_finished_page() {
+    const test::WorkFolder work;
+    const BlankDatabases databases("gui-parada");
+    test::MessageRecorder messages;
+    TViewPrincipal window;
+    window.SetServices({&test::NewStoppableService});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(databases.FillPagesAndChoose(window) >= 0);
+    auto* parar = Child<QPushButton>(window, "btnInterromper");
+    QVERIFY(parar->isHidden());
+    Child<QPushButton>(window, "btnConverter")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QProgressBar>(window, "pbServico")->isVisible(), 60000);
+    QVERIFY(parar->isVisible() && parar->isEnabled());
+
+    // Answered "Não", the run goes on.
+    messages.answer = false;
+    parar->click();
+    QCOMPARE(messages.questions.size(), 1);
+    QVERIFY(messages.questions[0].startsWith("Deseja interromper a conversão?"));
+    QVERIFY(parar->isEnabled());
+    QCOMPARE(window.CurrentPage(), Page::tbsConversao);
+
+    messages.answer = true;
+    parar->click();
+    QCOMPARE(messages.questions.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(window.CurrentPage() == Page::tbsResultado, 30000);
+    auto* resultado = Child<TPaginaResultado>(window, "tbsResultado");
+    QCOMPARE(resultado->Resultado(), TPaginaResultado::Desfecho::Ressalva);
+    QVERIFY(Text(window, "lblTitulo").contains("Conversão interrompida"));
+    QVERIFY2(Text(window, "lblMensagem").startsWith("Conversão interrompida pelo operador no serviço Teste Parada."),
+             qPrintable(Text(window, "lblMensagem")));
+    QCOMPARE(Text(window, "lblConciliacao"), "A conciliação não foi feita: a conversão foi interrompida.");
+    QVERIFY(Text(window, "lblProximosPassos").contains("qor-conversor recover --config <arquivo>"));
+    QVERIFY(Child<QPushButton>(window, "btnAbrirRegistro")->isEnabled());
+    QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-interrompida.png"));
+
+    // The service under way was rolled back on the three databases it wrote.
+    QCOMPARE(Count(*databases.dbs.web, "qor_bairro"), 0);
+    QCOMPARE(Count(*databases.dbs.fileserver, "gr_cadastro"), 0);
+    QCOMPARE(Count(*databases.dbs.papyrant, "doc_pessoa"), 0);
+    QVERIFY(messages.errors.isEmpty());
+}
+
+void WindowRunTest::closing_during_a_run_asks_and_closes_once_stopped() {
+    const test::WorkFolder work;
+    const BlankDatabases databases("gui-fechar");
+    test::MessageRecorder messages;
+    TViewPrincipal window;
+    window.SetServices({&test::NewStoppableService});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(databases.FillPagesAndChoose(window) >= 0);
+    Child<QPushButton>(window, "btnConverter")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QProgressBar>(window, "pbServico")->isVisible(), 60000);
+
+    messages.answer = false;
+    QVERIFY(!window.close());
+    QCOMPARE(messages.questions.size(), 1);
+    QVERIFY(messages.questions[0].startsWith("Uma conversão está em andamento."));
+    QVERIFY(window.isVisible());
+
+    messages.answer = true;
+    QVERIFY(!window.close());  // not yet: the service is being rolled back
+    QCOMPARE(messages.questions.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
+    QVERIFY(!window.Provider().ConWeb.InTransaction());
+    QCOMPARE(Count(*databases.dbs.web, "qor_bairro"), 0);
+}
+
+void WindowRunTest::a_failed_run_shows_the_error_and_what_to_do_next() {
+    const test::WorkFolder work;
+    const BlankDatabases databases("gui-falha");
+    test::MessageRecorder messages;
+    TViewPrincipal window;
+    QList<QUrl> opened;
+    window.SetUrlOpener([&opened](const QUrl& url) { opened << url; });
+    window.SetServices({&NewFailingService});
+    QVERIFY(databases.FillPagesAndChoose(window) >= 0);
+    Child<QPushButton>(window, "btnConverter")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.CurrentPage() == Page::tbsResultado, 60000);
+
+    auto* resultado = Child<TPaginaResultado>(window, "tbsResultado");
+    QCOMPARE(resultado->Resultado(), TPaginaResultado::Desfecho::Falha);
+    QVERIFY(Text(window, "lblTitulo").contains("Conversão finalizada com erro"));
+    QCOMPARE(Text(window, "lblMensagem"),
+             "Conversão finalizada com erro no serviço Teste Falha. Veja o log da conversão.");
+    QCOMPARE(Text(window, "lblServicos").left(28), "Serviços concluídos: 0 de 1.");
+    const QStringList records = QDir(work.Path()).entryList({"conversao-*"}, QDir::Dirs);
+    QCOMPARE(records.size(), 1);
+    const QString folder = QDir(work.Path()).absoluteFilePath(records.first());
+    QCOMPARE(Text(window, "lblRegistro"), "Registro da conversão: " + QDir::toNativeSeparators(folder));
+    QVERIFY2(Text(window, "lblProximosPassos").contains("rode na pasta " + QDir::toNativeSeparators(work.Path())),
+             qPrintable(Text(window, "lblProximosPassos")));
+    QVERIFY(!Child<QPushButton>(window, "btnAbrirConciliacao")->isEnabled());  // no reconciliation in this run
+    Child<QPushButton>(window, "btnAbrirLog")->click();
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(folder + "/log.txt")});
+    QVERIFY(messages.informations.isEmpty() && messages.errors.isEmpty());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-com-erro.png"));
 }
 
 }  // namespace qor::gui

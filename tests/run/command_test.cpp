@@ -128,7 +128,7 @@ TEST_F(Commands, StartWithoutMunicipalityIsRefused) {
 
 TEST_F(Commands, FailedServiceExitsThreeAndNamesTheService) {
     dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')"});
-    Web("drop table qor_bairro");
+    Web("alter table qor_bairro drop descricao_bai, add descricao_bai varchar(3)");
     const Outcome run = Run("run", Config());
     EXPECT_EQ(run.code, 3) << run.out << run.err;
     EXPECT_NE(run.out.find("\nConvertendo: Bairro\n"), std::string::npos) << run.out;
@@ -237,6 +237,28 @@ TEST_F(Commands, CheckNamesAMissingWebColumn) {
     EXPECT_EQ(check.code, 5);
     EXPECT_NE(check.out.find("[FALHA] faltam na base web: qor_familia.renda_percapta\n"), std::string::npos)
         << check.out;
+}
+
+// Each side database is checked for what the run uses in it, and run
+// refuses a database of another kind before writing anything.
+TEST_F(Commands, CheckAndRunNameWhatASideDatabaseLacks) {
+    dbs_.desktop->Exec({"alter table pessoa drop nis"});
+    const fs::path config = Config();
+    const Outcome check = Run("check", config);
+    EXPECT_EQ(check.code, 5);
+    EXPECT_NE(check.out.find("[FALHA] faltam na base desktop: pessoa.nis\n"), std::string::npos) << check.out;
+    for (const char* base : {"fotos", "file server", "fluxo de documentos"})
+        EXPECT_NE(check.out.find(std::string("[ok]    a base ") + base +
+                                 " tem as tabelas e colunas que a conversão usa nela\n"),
+                  std::string::npos)
+            << check.out;
+
+    const Outcome run = Run("run", config);
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_EQ(run.out, "O banco informado como QOR Desktop (" + dbs_.desktop->Path() +
+                           ") não é um banco do QOR Desktop: faltam nele pessoa.nis, que a conversão usa.\n"
+                           "Verifique se o caminho aponta para o banco do QOR Desktop.\n");
+    EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(*dbs_.web->Connect())).empty());
 }
 
 TEST_F(Commands, BadConfigurationNamesTheLineAndNeverShowsThePassword) {

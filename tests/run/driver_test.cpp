@@ -261,6 +261,24 @@ TEST_F(Driver, StartIsRefusedWithoutMunicipalityAndOnAWebDatabaseWithCaseRecords
     EXPECT_FALSE(std::filesystem::exists(records_));
 }
 
+// A database of another kind in any place refuses the run before anything
+// is written: the document-flow connection pointed at the photos database.
+TEST_F(Driver, StartIsRefusedWhenADatabaseIsOfAnotherKind) {
+    ChooseMunicipio();
+    test::Attach(provider_.ConPapyrant, *dbs_.fotos);
+    TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
+    EXPECT_EQ(driver.Start(), TStartResult::BaseDeOutroTipo);
+    const auto calls = log_.Calls();
+    ASSERT_EQ(calls.size(), 2u) << ::testing::PrintToString(calls);
+    EXPECT_EQ(calls[1], "message O banco informado como Papyrant (" + dbs_.fotos->Path() +
+                            ") não é um banco do Papyrant: não tem nenhuma das 6 tabelas que a conversão usa nele.\n"
+                            "O banco nesse caminho parece ser o do QOR Desktop Fotos.\n"
+                            "Verifique se o caminho aponta para o banco do Papyrant.");
+    EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)).empty());
+    EXPECT_TRUE(Rows(provider_.ConWeb, "select 1 from qor_bairro").empty());
+    EXPECT_FALSE(std::filesystem::exists(records_));
+}
+
 TEST_F(Driver, SecondStartWhileARunIsUnderWayIsRefusedWithoutTouchingTheLog) {
     ChooseMunicipio();
     g_liberado = false;
@@ -320,7 +338,9 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
 // says so; the services do not run and the run ends as failed.
 TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     ChooseMunicipio();
-    dbs_.web->Exec({"drop table qor_demandas"});
+    // The seeded demand is refused: the carriers are in by then.
+    dbs_.web->Exec({"alter table qor_demandas add constraint ck_sem_encaminhamento check (descricao_dmd <> "
+                    "'Encaminhamento')"});
     TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();

@@ -8,8 +8,15 @@ MessageRecorder::MessageRecorder()
     : previous_(SetMessageSink([this](MessageKind kind, const QString& text) {
           (kind == MessageKind::Error ? errors : informations) << text;
           off_gui_thread = off_gui_thread || !OnGuiThread();
+      })),
+      previous_questions_(SetQuestionSink([this](const QString& text) {
+          questions << text;
+          return answer;
       })) {}
 
-MessageRecorder::~MessageRecorder() { SetMessageSink(previous_); }
+MessageRecorder::~MessageRecorder() {
+    SetQuestionSink(previous_questions_);
+    SetMessageSink(previous_);
+}
 
 }  // namespace qor::gui::test
