@@ -237,10 +237,10 @@ std::vector<std::string> TConversionDriver::ConexoesPerdidas() const {
     return perdidas;
 }
 
-std::optional<std::string> TConversionDriver::DesfazerServico() {
+std::optional<std::string> TConversionDriver::DesfazerServico(std::optional<TTransacaoServico>& ATransacao) {
     std::lock_guard lock(FCancelLock);
     try {
-        if (FProvider.ConWeb.InTransaction()) FProvider.ConWeb.Rollback();
+        if (ATransacao) ATransacao->Desfazer();
         return std::nullopt;
     } catch (...) {
         return MensagemDeErro(std::current_exception());
@@ -262,7 +262,7 @@ bool TConversionDriver::Interrompida() {
     return true;
 }
 
-void TConversionDriver::ConfirmarServico() {
+void TConversionDriver::ConfirmarServico(TTransacaoServico& ATransacao) {
     // A commit cancelled between the databases it spans would leave them
     // apart, so it is never cancelled: the stop waits for it.
     std::lock_guard lock(FCancelLock);
@@ -270,7 +270,7 @@ void TConversionDriver::ConfirmarServico() {
         FInterrupcaoAtendida = true;
         throw TInterrupcao();
     }
-    FProvider.ConWeb.Commit();
+    ATransacao.Confirmar();
 }
 
 TRunReport TConversionDriver::Wait() {
@@ -315,8 +315,9 @@ void TConversionDriver::Run() {
                 }
                 TServiceResult result{servico->GetNome(), {}, std::nullopt, 0, std::nullopt, {}};
                 const auto inicioServico = Clock::now();
+                std::optional<TTransacaoServico> transacao;
                 try {
-                    FProvider.StartServiceTransaction();
+                    transacao.emplace(FProvider);
                     const std::size_t linha = log.Append("Convertendo: " + result.nome);
                     const std::string hora = HoraAtual();
                     servico->SetProgresso([this, &log, &nome = result.nome](std::size_t feitos, std::size_t total) {
@@ -326,7 +327,7 @@ void TConversionDriver::Run() {
                     });
                     result.mensagem = servico->Converter();
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
-                    ConfirmarServico();
+                    ConfirmarServico(*transacao);
                     result.detalhes = servico->Detalhes();
                     for (const auto& detalhe : result.detalhes) Logar(log, detalhe);
                 } catch (...) {
@@ -336,12 +337,12 @@ void TConversionDriver::Run() {
                         // cancel made of it, tells the operator nothing.
                         report.interrupcao = "no serviço " + result.nome;
                         result.falha = std::string(kInterrompida) + " durante o serviço " + result.nome + ".";
-                        const auto falhaAoDesfazer = DesfazerServico();
+                        const auto falhaAoDesfazer = DesfazerServico(transacao);
                         log.Append(*result.falha + (falhaAoDesfazer ? "" : " O serviço foi desfeito."));
                         if (falhaAoDesfazer) log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
                     } else {
                         report.conexoesPerdidas = ConexoesPerdidas();
-                        const auto falhaAoDesfazer = DesfazerServico();
+                        const auto falhaAoDesfazer = DesfazerServico(transacao);
                         if (!report.conexoesPerdidas.empty()) {
                             // The server rolls back what it never saw committed.
                             result.falha = "Conexão com o banco de dados perdida (" +

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/provider_connection.h"
+#include "data/transacao_servico.h"
 #include "run/run_log.h"
 #include "services/service.h"
 
@@ -74,7 +75,7 @@ struct TRunReport {
     std::optional<std::string> falhaConciliacao;
     // The reconciliation found what it cannot explain, or could not be made.
     bool ConciliacaoReprovada() const { return falhaConciliacao.has_value() || conciliacaoAprovada == false; }
-    std::filesystem::path registro;   // folder of the run's record; empty if it could not be written
+    std::filesystem::path registro;  // folder of the run's record; empty if it could not be written
     std::optional<std::string> falhaRegistro;
 };
 
@@ -115,8 +116,9 @@ public:
 
 private:
     void Run();
-    // Rolls the failed service's web transaction back; the error if that fails.
-    std::optional<std::string> DesfazerServico();
+    // Rolls the failed service's transaction back, if it was started; the
+    // error if that fails.
+    std::optional<std::string> DesfazerServico(std::optional<TTransacaoServico>& ATransacao);
     // The roles of the open connections whose server no longer answers.
     std::vector<std::string> ConexoesPerdidas() const;
     // Whether the operator asked the run to stop. Once it says so, no
@@ -125,7 +127,7 @@ private:
     bool Interrompida();
     // Commits the service's transaction unless the operator asked to stop;
     // no cancel reaches the databases while they commit.
-    void ConfirmarServico();
+    void ConfirmarServico(TTransacaoServico& ATransacao);
 
     TProviderConnection& FProvider;
     IRunLog& FLog;

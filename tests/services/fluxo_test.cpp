@@ -8,6 +8,7 @@
 
 #include "crypto/bcrypt.h"
 #include "crypto/hash_pool.h"
+#include "data/transacao_servico.h"
 #include "people_fixture.h"
 #include "services/fluxo_pessoa.h"
 #include "services/fluxo_usuario.h"
@@ -163,9 +164,9 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
 
     TFluxoUsuario service(provider_);
     service.SetThreads(2);
-    provider_.StartServiceTransaction();
+    TTransacaoServico transacao(provider_);
     const std::string message = service.Converter();
-    provider_.ConWeb.Commit();
+    transacao.Confirmar();
 
     EXPECT_EQ(message, "[Fluxo] Usuarios: 3 - Registro(s) Inserido(s)! 1 profissional(is) sem nome para o login: "
                        "sem usuário.");
@@ -206,9 +207,9 @@ TEST_F(Flow, UsersTakeThePasswordHashesMadeAheadFirst) {
 
     TFluxoUsuario service(provider_);
     service.HashesAntecipados().Guardar(ahead);
-    provider_.StartServiceTransaction();
+    TTransacaoServico transacao(provider_);
     EXPECT_EQ(service.Converter(), "[Fluxo] Usuarios: 2 - Registro(s) Inserido(s)!");
-    provider_.ConWeb.Commit();
+    transacao.Confirmar();
 
     // The one made ahead, and one the service made: both fresh and valid.
     const Rows hashes = FlowRows("select senha_usr from aut_usuario order by id_usr");

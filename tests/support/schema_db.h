@@ -6,6 +6,7 @@
 
 #include "data/provider_connection.h"
 #include "data/schema_builder.h"
+#include "data/transacao_servico.h"
 #include "support/test_db.h"
 
 namespace qor::test {
@@ -22,15 +23,10 @@ void Attach(db::Connection& connection, const TempDatabase& database);
 template <typename Service>
 std::string RunService(TProviderConnection& provider) {
     Service service(provider);
-    provider.StartServiceTransaction();
-    try {
-        std::string message = service.Converter();
-        provider.ConWeb.Commit();
-        return message;
-    } catch (...) {
-        provider.ConWeb.Rollback();
-        throw;
-    }
+    TTransacaoServico transaction(provider);
+    std::string message = service.Converter();
+    transaction.Confirmar();
+    return message;
 }
 
 }  // namespace qor::test
