@@ -1,7 +1,6 @@
 #include "run/conversion_driver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -67,16 +66,6 @@ void Logar(IRunLog& ALog, const std::string& AMensagem) { ALog.Append(LinhaDeLog
 
 double Segundos(Clock::time_point ADesde) {
     return std::chrono::duration<double>(Clock::now() - ADesde).count();
-}
-
-// The number a count message states ("Bairros: 12 - Registro(s) Convertido(s)!").
-std::optional<std::uint64_t> NumeroDaMensagem(const std::string& AMensagem) {
-    const std::size_t at = AMensagem.find(": ");
-    if (at == std::string::npos) return std::nullopt;
-    std::size_t end = at + 2;
-    while (end < AMensagem.size() && std::isdigit(static_cast<unsigned char>(AMensagem[end]))) ++end;
-    if (end == at + 2) return std::nullopt;
-    return std::stoull(AMensagem.substr(at + 2, end - at - 2));
 }
 
 std::string MensagemDeErro(std::exception_ptr AErro) {
@@ -325,11 +314,13 @@ void TConversionDriver::Run() {
                         if (FInterromper) throw TInterrupcao();
                         log.Progress(nome, feitos, total);
                     });
-                    result.mensagem = servico->Converter();
+                    const TResultadoConversao convertido = servico->Converter();
+                    result.mensagem = convertido.mensagem;
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
                     ConfirmarServico(*transacao);
                     result.detalhes = servico->Detalhes();
                     for (const auto& detalhe : result.detalhes) Logar(log, detalhe);
+                    result.linhas = convertido.linhas;
                 } catch (...) {
                     result.falha = MensagemDeErro(std::current_exception());
                     if (Interrompida()) {
@@ -356,7 +347,6 @@ void TConversionDriver::Run() {
                         }
                     }
                 }
-                result.linhas = result.falha ? std::nullopt : NumeroDaMensagem(result.mensagem);
                 result.segundos = Segundos(inicioServico);
                 report.servicos.push_back(result);
                 if (result.falha) break;

@@ -19,10 +19,10 @@ constexpr const char* kCartorios =
 
 TCartorio::TCartorio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Cartorio") {}
 
-std::string TCartorio::Converter() {
+TResultadoConversao TCartorio::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& cartorios = desktop->OpenQuery(kCartorios);
-    if (cartorios.IsEmpty()) return MensagemConvertidos("Cartórios", 0);
+    if (cartorios.IsEmpty()) return Convertidos("Cartórios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto insert = web->NewBatchQuery("");
@@ -46,8 +46,8 @@ std::string TCartorio::Converter() {
         p_titular.SetAsString(i, titular.AsString());
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*insert, "")) return "";
-    return MensagemConvertidos("Cartórios", insert->RowsAffected());
+    TDataSetUtils::ExecutarArrayDML(*insert, "");
+    return Convertidos("Cartórios", insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TCartorio::WebTargets() const {

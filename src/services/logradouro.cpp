@@ -24,10 +24,10 @@ constexpr const char* kTiposLogradouro =
 
 TLogradouro::TLogradouro(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Logradouro") {}
 
-std::string TLogradouro::Converter() {
+TResultadoConversao TLogradouro::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& streets = desktop->OpenQuery(kLogradouros);
-    if (streets.IsEmpty()) return "Logradouros: 0 - Registro(s) Convertido(s)!";
+    if (streets.IsEmpty()) return {"Logradouros: 0 - Registro(s) Convertido(s)!", 0};
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto street_insert = web->NewBatchQuery("");
@@ -59,12 +59,12 @@ std::string TLogradouro::Converter() {
         p_name.SetAsString(i, street_name.AsString());
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*type_insert, "")) return "";
+    TDataSetUtils::ExecutarArrayDML(*type_insert, "");
     TDataSetUtils::ExecutarArrayDML(*street_insert, "");
     link.reset();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_tipologradouro", "id_tlo",
                                     static_cast<std::int64_t>(type_count));
-    return MensagemConvertidos("Logradouros", street_insert->RowsAffected());
+    return Convertidos("Logradouros", street_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TLogradouro::WebTargets() const {

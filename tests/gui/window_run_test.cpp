@@ -117,11 +117,11 @@ std::promise<void> release_slow_service;
 class TSlowService : public TServiceBase {
 public:
     explicit TSlowService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Lento") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         ReportarProgresso(1234, 5000);
         release_slow_service.get_future().wait();
         ReportarProgresso(5000, 5000);
-        return "Lentos: 5000 - Registro(s) Convertido(s)!";
+        return Convertidos("Lentos", 5000);
     }
 };
 

@@ -59,9 +59,9 @@ private:
 class TGravaBairro final : public TServiceBase {
 public:
     explicit TGravaBairro(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Grava") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Centro')");
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 1);
     }
     std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
@@ -70,10 +70,10 @@ public:
 class TFalha final : public TServiceBase {
 public:
     explicit TFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Falha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
-        return "nunca";
+        return {"nunca", std::nullopt};
     }
 };
 
@@ -81,9 +81,9 @@ std::atomic<int> g_depoisDaFalha{0};
 class TDepoisDaFalha final : public TServiceBase {
 public:
     explicit TDepoisDaFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Depois") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         ++g_depoisDaFalha;
-        return "";
+        return {};
     }
 };
 
@@ -92,9 +92,9 @@ std::atomic<bool> g_liberado{false};
 class TEspera final : public TServiceBase {
 public:
     explicit TEspera(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Espera") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         while (!g_liberado) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return "Esperas: 0 - Registro(s) Convertido(s)!";
+        return Convertidos("Esperas", 0);
     }
 };
 
@@ -109,7 +109,7 @@ TFim g_fim = TFim::Normal;
 class TLados final : public TServiceBase {
 public:
     explicit TLados(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Lados") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         auto factory = TDataSetFactory::GetInstance(&FProvider.ConWeb);
         auto bairros = factory->NewBatchQuery("insert into qor_bairro (id_bai, descricao_bai) values (:id, :d)");
         bairros->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*bairros), 1);
@@ -126,7 +126,7 @@ public:
             detalhe->ParamByName("d").SetAsString(0, "Nenhum");
             TDataSetUtils::ExecutarArrayDML(*detalhe, 1);
         }
-        return "Lados: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Lados", 1);
     }
     std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
@@ -135,19 +135,19 @@ public:
 class TDetalha final : public TServiceBase {
 public:
     explicit TDetalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Detalha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         AdicionarDetalhe("Usuarios: 1 criado(s):");
         AdicionarDetalhe("Usuarios: login maria.silva - MARIA SILVA");
-        return "Usuarios: 1 - Registro(s) Inserido(s)!";
+        return Inseridos("Usuarios", 1);
     }
 };
 class TDetalhaEFalha final : public TServiceBase {
 public:
     explicit TDetalhaEFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.DetalhaEFalha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         AdicionarDetalhe("Usuarios: login jose.souza - JOSE SOUZA");
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
-        return "nunca";
+        return {"nunca", std::nullopt};
     }
 };
 

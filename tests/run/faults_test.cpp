@@ -61,9 +61,9 @@ std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
 class TBairro final : public TServiceBase {
 public:
     explicit TBairro(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Bairro") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Antes')");
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 1);
     }
     std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
@@ -76,7 +76,7 @@ template <bool NoServidor>
 class TDemorado final : public TServiceBase {
 public:
     explicit TDemorado(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Demorado") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('desfeito.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('DESFEITA')");
@@ -91,7 +91,7 @@ public:
                 ReportarProgresso(i, 60000);
             }
         }
-        return "Demorados: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Demorados", 1);
     }
 };
 
@@ -162,11 +162,11 @@ fs::path g_pastaDoRegistro;
 class TTiraAPasta final : public TServiceBase {
 public:
     explicit TTiraAPasta(TProviderConnection& p) : TServiceBase(p, "Services.Teste.TiraAPasta") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Convertido')");
         fs::remove_all(g_pastaDoRegistro);
         std::ofstream(g_pastaDoRegistro) << "não é uma pasta";
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 1);
     }
 };
 

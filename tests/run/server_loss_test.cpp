@@ -84,23 +84,23 @@ std::atomic<bool> g_morto{false};
 class TNoMeio final : public TServiceBase {
 public:
     explicit TNoMeio(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Meio") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Meio')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('meio.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MEIO')");
         g_noMeio = true;
         while (!g_morto) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Depois')");
-        return "Bairros: 2 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 2);
     }
 };
 
 class TAntes final : public TServiceBase {
 public:
     explicit TAntes(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Antes") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Antes')");
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 1);
     }
     std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };

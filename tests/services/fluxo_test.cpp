@@ -165,7 +165,7 @@ TEST_F(Flow, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
     TFluxoUsuario service(provider_);
     service.SetThreads(2);
     TTransacaoServico transacao(provider_);
-    const std::string message = service.Converter();
+    const std::string message = service.Converter().mensagem;
     transacao.Confirmar();
 
     EXPECT_EQ(message, "[Fluxo] Usuarios: 3 - Registro(s) Inserido(s)! 1 profissional(is) sem nome para o login: "
@@ -208,7 +208,7 @@ TEST_F(Flow, UsersTakeThePasswordHashesMadeAheadFirst) {
     TFluxoUsuario service(provider_);
     service.HashesAntecipados().Guardar(ahead);
     TTransacaoServico transacao(provider_);
-    EXPECT_EQ(service.Converter(), "[Fluxo] Usuarios: 2 - Registro(s) Inserido(s)!");
+    EXPECT_EQ(service.Converter().mensagem, "[Fluxo] Usuarios: 2 - Registro(s) Inserido(s)!");
     transacao.Confirmar();
 
     // The one made ahead, and one the service made: both fresh and valid.

@@ -24,7 +24,7 @@ template <typename Service>
 std::string RunService(TProviderConnection& provider) {
     Service service(provider);
     TTransacaoServico transaction(provider);
-    std::string message = service.Converter();
+    std::string message = service.Converter().mensagem;
     transaction.Confirmar();
     return message;
 }
