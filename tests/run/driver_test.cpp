@@ -233,6 +233,7 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_EQ(recorded.str(), expected);
     const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
     EXPECT_EQ(json["resultado"], "falha_servico");
+    EXPECT_EQ(json["etapa"], "finalizacao") << "the finishing scripts run after a failed service";
     ASSERT_EQ(json["servicos"].size(), 2u);
     EXPECT_EQ(json["servicos"][0]["nome"], "Teste Grava");
     EXPECT_EQ(json["servicos"][0]["linhas"], 1);
@@ -341,6 +342,7 @@ TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     EXPECT_EQ(log_.Calls().back(),
               "message Conversão finalizada com erro nos scripts de preparação. Veja o log da conversão.");
     EXPECT_EQ(report.resultado, TRunOutcome::ScriptFailed);
+    EXPECT_EQ(report.etapa, TEtapa::Preparacao);
     EXPECT_TRUE(report.servicos.empty());
     EXPECT_TRUE(Rows(provider_.ConWeb, "select 1 from qor_bairro").empty());
     EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)).empty());

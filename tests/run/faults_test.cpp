@@ -143,6 +143,7 @@ TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
             << ::testing::PrintToString(log.lines);
         const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
         EXPECT_EQ(json["resultado"], "interrompida");
+        EXPECT_EQ(json["etapa"], "servicos");
 
         EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Antes"}}));
         EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
