@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "gui/view_principal.h"
 #include "helpers/message_recorder.h"
 #include "services/service_list.h"
+#include "support/fake_services.h"
 #include "support/schema_db.h"
 
 namespace qor::gui {
@@ -111,24 +111,6 @@ int FillPagesAndChoose(TViewPrincipal& window, const RunDatabases& databases) {
     return chosen;
 }
 
-// A service that reports part of its progress and then waits for the test.
-std::promise<void> release_slow_service;
-
-class TSlowService : public TServiceBase {
-public:
-    explicit TSlowService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Lento") {}
-    TResultadoConversao Converter() override {
-        ReportarProgresso(1234, 5000);
-        release_slow_service.get_future().wait();
-        ReportarProgresso(5000, 5000);
-        return Convertidos("Lentos", 5000);
-    }
-};
-
-std::unique_ptr<TServiceBase> NewSlowService(TProviderConnection& AProvider) {
-    return std::make_unique<TSlowService>(AProvider);
-}
-
 }  // namespace
 
 // A whole conversion started from the window: the five pages filled as an
@@ -209,16 +191,12 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     // Should a check fail, the service is let go all the same, or the
     // window would wait for it forever.
     struct Release {
-        ~Release() {
-            try {
-                release_slow_service.set_value();
-            } catch (const std::future_error&) {
-            }
-        }
+        ~Release() { qor::test::TEspera::Liberar(); }
     };
+    qor::test::TEspera::Reter();
     TViewPrincipal window;
     const Release release;
-    window.SetServices({&NewSlowService});
+    window.SetServices({&qor::test::Make<qor::test::TEspera>});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(FillPagesAndChoose(window, databases) >= 0);
@@ -233,15 +211,15 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 60000);
     QCOMPARE(progress->text(), "1.234 de 5.000 (24%)");
     QCOMPARE(progress->value(), 246);
-    QVERIFY2(status->text().startsWith("Convertendo Teste Lento: 00:00:"), qPrintable(status->text()));
+    QVERIFY2(status->text().startsWith("Convertendo Teste Espera: 00:00:"), qPrintable(status->text()));
     QVERIFY(!converter->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
-    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().endsWith("Convertendo: Teste Lento"));
+    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().endsWith("Convertendo: Teste Espera"));
     // The clock moves on its own.
-    QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Convertendo Teste Lento: 00:00:01"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Convertendo Teste Espera: 00:00:01"), 5000);
     QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-em-andamento.png"));
 
-    release_slow_service.set_value();
+    qor::test::TEspera::Liberar();
     QTRY_VERIFY_WITH_TIMEOUT(!messages.informations.isEmpty(), 60000);
     QCOMPARE(messages.informations, QStringList{"Conversão finalizada com sucesso!"});
     // The run has ended: the window offers nothing more but closing.
@@ -249,7 +227,7 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
     QVERIFY(status->isHidden() && progress->isHidden());
     QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().contains(
-        "] - Lentos: 5000 - Registro(s) Convertido(s)!"));
+        "] - Esperas: 5000 - Registro(s) Convertido(s)!"));
     QDir::setCurrent(previous);
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run/conversion_driver.h"
+#include "support/fake_services.h"
 #include "support/five_databases.h"
 #include "support/silent_run_log.h"
 
@@ -22,6 +23,8 @@ namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Make;
+using test::TGravaBairro;
 
 // A Firebird server of this test's own, so that killing it disturbs no other
 // test. While it lives, the test databases are made on it.
@@ -95,21 +98,6 @@ public:
     }
 };
 
-class TAntes final : public TServiceBase {
-public:
-    explicit TAntes(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Antes") {}
-    TResultadoConversao Converter() override {
-        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Antes')");
-        return Convertidos("Bairros", 1);
-    }
-    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
-};
-
-template <typename Service>
-std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
-    return std::make_unique<Service>(p);
-}
-
 // The server killed in the middle of a service: the run ends at once with a
 // failure naming the service and the lost connections, writes its record, and
 // once the server is back a new start is refused by the blank check.
@@ -122,7 +110,7 @@ TEST(ServerLoss, KilledServerEndsTheRunClearlyAndTheNextStartIsRefused) {
         dbs.AttachTo(provider);
         provider.SetMunicipio(3550308);
         test::SilentRunLog log;
-        TConversionDriver driver(provider, log, {&Make<TAntes>, &Make<TNoMeio>}, records);
+        TConversionDriver driver(provider, log, {&Make<TGravaBairro>, &Make<TNoMeio>}, records);
         ASSERT_EQ(driver.Start(), TStartResult::Started);
         while (!g_noMeio) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server.Kill();
@@ -155,10 +143,10 @@ TEST(ServerLoss, KilledServerEndsTheRunClearlyAndTheNextStartIsRefused) {
     dbs.AttachTo(provider);
     provider.SetMunicipio(3550308);
     test::SilentRunLog log;
-    TConversionDriver driver(provider, log, {&Make<TAntes>, &Make<TNoMeio>}, records);
+    TConversionDriver driver(provider, log, {&Make<TGravaBairro>, &Make<TNoMeio>}, records);
     EXPECT_EQ(driver.Start(), TStartResult::BaseNaoEmBranco);
     EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"),
-              (std::vector<std::vector<std::string>>{{"Antes"}}));
+              (std::vector<std::vector<std::string>>{{"Centro"}}));
     EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
     EXPECT_TRUE(test::Rows(provider.ConPapyrant, "select 1 from doc_pessoa").empty());
 }
