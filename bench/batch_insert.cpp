@@ -70,7 +70,7 @@ void LayerInsert(db::Connection& c, int rows) {
         renda.SetAsFloat(k, r.renda);
         flg.SetAsString(k, r.flg);
     }
-    if (!TDataSetUtils::ExecutarArrayDML(*q, "")) throw std::runtime_error("batch wrote fewer rows than queued");
+    TDataSetUtils::ExecutarArrayDML(*q, "");
     c.Commit();
 }
 

@@ -62,7 +62,7 @@ std::size_t TDataSetUtils::IncArraySize(TQuery& AQuery, std::size_t AValue) {
     return before;
 }
 
-bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHelp) {
+void TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHelp) {
     std::uint64_t written = 0;
     try {
         written = AQuery.ExecuteBatch();
@@ -90,20 +90,16 @@ bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHe
         throw db::Error(AErrorHelp + "\r\nO lote de " + TargetTable(AQuery.SQL()) + " gravou " +
                             std::to_string(written) + " de " + std::to_string(AQuery.ArraySize()) + " registro(s).",
                         AQuery.SQL());
-    return true;
 }
 
-bool TDataSetUtils::ExecutarArrayDML(const std::vector<TQuery*>& AQuerys) {
-    for (TQuery* query : AQuerys)
-        if (!ExecutarArrayDML(*query, std::string())) return false;
-    return true;
+void TDataSetUtils::ExecutarArrayDML(const std::vector<TQuery*>& AQuerys) {
+    for (TQuery* query : AQuerys) ExecutarArrayDML(*query, std::string());
 }
 
-bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, int AMinArraySize) {
-    if (static_cast<long long>(AQuery.ArraySize()) < AMinArraySize) return true;
-    const bool ok = ExecutarArrayDML(AQuery, std::string());
+void TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, int AMinArraySize) {
+    if (static_cast<long long>(AQuery.ArraySize()) < AMinArraySize) return;
+    ExecutarArrayDML(AQuery, std::string());
     AQuery.SetArraySize(0);
-    return ok;
 }
 
 }  // namespace qor

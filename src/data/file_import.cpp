@@ -216,10 +216,9 @@ void TFileImport::ImportarArquivo(const TPasta& APasta, TQuery& AConsulta, std::
     DescarregarSeCheio();
 }
 
-bool TFileImport::Executar() {
+void TFileImport::Executar() {
     RegistrarPastasPedidas();
-    const bool escrito = Descarregar();
-    return FCompleto && escrito;
+    Descarregar();
 }
 
 std::size_t TFileImport::Pendentes() const { return FFila.size(); }
@@ -233,19 +232,17 @@ void TFileImport::DescarregarSeCheio() {
     if (FFila.size() >= kLimiteArquivos) Descarregar();
 }
 
-bool TFileImport::Descarregar() {
-    if (FFila.empty()) return true;
+void TFileImport::Descarregar() {
+    if (FFila.empty()) return;
     RegistrarPastasPedidas();
     if (!FLeitura) FLeitura.emplace(FConexaoConteudo);
     for (std::size_t i = 0; i < FFila.size(); i += kConteudosPorLeitura)
         LerConteudos(i, std::min(kConteudosPorLeitura, FFila.size() - i));
     FFila.clear();
-    if (FArquivos->ArraySize() == 0) return true;
-    const bool escrito = TDataSetUtils::ExecutarArrayDML(*FArquivos, "");
+    if (FArquivos->ArraySize() == 0) return;
+    TDataSetUtils::ExecutarArrayDML(*FArquivos, "");
     FGravados += FArquivos->RowsAffected();
     FArquivos->SetArraySize(0);
-    FCompleto = FCompleto && escrito;
-    return escrito;
 }
 
 void TFileImport::LerConteudos(std::size_t APrimeiro, std::size_t AQuantos) {

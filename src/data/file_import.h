@@ -123,10 +123,9 @@ public:
     void ImportarArquivo(const TPasta& APasta, TQuery& AConsulta, std::optional<std::int64_t> ACodArq = std::nullopt,
                          std::function<void()> AAoGravar = {});
 
-    // Registers the folders asked for and writes the files still queued.
-    // True when every file written since the start was written whole, in
-    // this batch and in the flushes before it.
-    bool Executar();
+    // Registers the folders asked for and writes the files still queued; a
+    // batch of files written short raises, here or in the flush that wrote it.
+    void Executar();
 
     // Files written so far, over every execution.
     std::uint64_t Gravados() const { return FGravados; }
@@ -145,7 +144,7 @@ private:
     std::int64_t CodPas(const TPasta& APasta) const;
     void RegistrarBloco(std::size_t APrimeiro, std::size_t AQuantos);
     void DescarregarSeCheio();
-    bool Descarregar();
+    void Descarregar();
     void LerConteudos(std::size_t APrimeiro, std::size_t AQuantos);
 
     TOrigemConteudo FOrigem;
@@ -165,7 +164,6 @@ private:
 
     std::uint64_t FGravados = 0;
     std::size_t FSemConteudo = 0;
-    bool FCompleto = true;  // no execution has written fewer files than it held
 };
 
 // Queues one gr_cadastro row on ACadastro: the registration AIdGr of an

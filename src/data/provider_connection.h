@@ -43,7 +43,7 @@ public:
     // The transaction of one service: the web connection's, joined by the
     // file-server and document-flow connections, so that a service's writes
     // on all three are committed together (ConWeb.Commit) or rolled back
-    // together (ConWeb.Rollback).
+    // together (ConWeb.Rollback). TTransacaoServico starts it and sees it end.
     void StartServiceTransaction();
 
     // The demand "Encaminhamento" that the preparation seeded, which

@@ -1,7 +1,6 @@
 #include "run/conversion_driver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
 #include "run/database_kind.h"
+#include "run/mensagens_conversao.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
@@ -28,8 +28,6 @@ constexpr const char* kNaoEmBranco =
     "A base de dados do QOR Web não está em branco ou já foi convertida. Para iniciar o processo de "
     "conversão, informe uma base em branco!";
 constexpr const char* kEmAndamento = "Uma conversão já está em andamento. Aguarde o seu término.";
-constexpr const char* kSucesso = "Conversão finalizada com sucesso!";
-constexpr const char* kInterrompida = "Conversão interrompida pelo operador";
 constexpr const char* kRegistroSemPasta = "O registro da conversão não pode ser gravado na pasta ";
 
 // Raised into a service (through its progress) or before its commit once
@@ -38,12 +36,6 @@ class TInterrupcao : public std::runtime_error {
 public:
     TInterrupcao() : std::runtime_error(kInterrompida) {}
 };
-
-// Names of the run's steps in its report.
-constexpr const char* kPreparacao = "BeforeConvert";
-constexpr const char* kFinalizacao = "AfterConvert";
-constexpr const char* kConducao = "Driver";
-constexpr const char* kRemocao = "DropCarriers";
 
 // Local time of day, as the log lines show it.
 std::string HoraAtual() {
@@ -66,19 +58,7 @@ std::string LinhaDeLog(const std::string& AHora, const std::string& AMensagem) {
 
 void Logar(IRunLog& ALog, const std::string& AMensagem) { ALog.Append(LinhaDeLog(HoraAtual(), AMensagem)); }
 
-double Segundos(Clock::time_point ADesde) {
-    return std::chrono::duration<double>(Clock::now() - ADesde).count();
-}
-
-// The number a count message states ("Bairros: 12 - Registro(s) Convertido(s)!").
-std::optional<std::uint64_t> NumeroDaMensagem(const std::string& AMensagem) {
-    const std::size_t at = AMensagem.find(": ");
-    if (at == std::string::npos) return std::nullopt;
-    std::size_t end = at + 2;
-    while (end < AMensagem.size() && std::isdigit(static_cast<unsigned char>(AMensagem[end]))) ++end;
-    if (end == at + 2) return std::nullopt;
-    return std::stoull(AMensagem.substr(at + 2, end - at - 2));
-}
+double Segundos(Clock::time_point ADesde) { return std::chrono::duration<double>(Clock::now() - ADesde).count(); }
 
 std::string MensagemDeErro(std::exception_ptr AErro) {
     try {
@@ -88,12 +68,6 @@ std::string MensagemDeErro(std::exception_ptr AErro) {
     } catch (...) {
         return "erro desconhecido";
     }
-}
-
-std::string Juntar(const std::vector<std::string>& AItens) {
-    std::string text;
-    for (const auto& item : AItens) text += (text.empty() ? "" : ", ") + item;
-    return text;
 }
 
 // Runs one of the scripts; a failure is logged and reported, never raised.
@@ -124,45 +98,20 @@ void RemoverCarregadores(db::Connection& AWeb, IRunLog& ALog) {
     Logar(ALog, "Colunas temporárias removidas depois da falha na preparação: " + nomes);
 }
 
-std::string MensagemFinal(const TRunReport& AReport) {
-    if (AReport.interrupcao) {
-        const bool noServico = std::any_of(AReport.servicos.begin(), AReport.servicos.end(),
+TRunOutcome Resultado(const TRunReport& AReport) {
+    const bool scriptFalhou = std::any_of(AReport.scripts.begin(), AReport.scripts.end(),
+                                          [](const TScriptResult& s) { return s.falha.has_value(); });
+    const bool servicoFalhou = std::any_of(AReport.servicos.begin(), AReport.servicos.end(),
                                            [](const TServiceResult& s) { return s.falha.has_value(); });
-        return std::string(kInterrompida) + " " + *AReport.interrupcao + "." +
-               (noServico ? " O serviço foi desfeito e os seguintes não rodaram." : "") + " Veja o log da conversão.";
-    }
-    // Where the run failed, in the order the run met the failures.
-    std::vector<std::string> onde;
-    const auto falhou = [&](const char* ANome) {
-        return std::any_of(AReport.scripts.begin(), AReport.scripts.end(),
-                           [&](const TScriptResult& s) { return s.nome == ANome && s.falha; });
-    };
-    if (falhou(kPreparacao)) onde.push_back("nos scripts de preparação");
-    for (const auto& s : AReport.servicos)
-        if (s.falha) onde.push_back("no serviço " + s.nome);
-    if (falhou(kRemocao)) onde.push_back("na remoção das colunas temporárias");
-    if (falhou(kFinalizacao)) onde.push_back("nos scripts de finalização");
-    if (falhou(kConducao)) onde.push_back("na condução da conversão");
-    if (onde.empty()) return kSucesso;
-    std::string text = "Conversão finalizada com erro ";
-    for (std::size_t i = 0; i < onde.size(); ++i) text += (i ? " e " : "") + onde[i];
-    if (!AReport.conexoesPerdidas.empty())
-        text += ": a conexão com o banco de dados foi perdida (" + Juntar(AReport.conexoesPerdidas) + ")";
-    return text + ". Veja o log da conversão.";
+    return AReport.interrupcao ? TRunOutcome::Interrupted
+           : scriptFalhou      ? TRunOutcome::ScriptFailed
+           : servicoFalhou     ? TRunOutcome::ServiceFailed
+                               : TRunOutcome::Clean;
 }
 
-// A run that converted everything but whose reconciliation did not pass:
-// the data is committed, and the operator must look at the reconciliation
-// before handing the database over.
-std::string MensagemConciliacaoReprovada(const TRunReport& AReport) {
-    const std::string onde = AReport.registro.empty() ? std::string("conciliacao.txt no registro da conversão")
-                                                      : (AReport.registro / "conciliacao.txt").string();
-    std::string text = "Conversão finalizada: todos os serviços gravaram seus registros, mas ";
-    if (AReport.falhaConciliacao)
-        return text + "a conciliação não pôde ser feita (" + *AReport.falhaConciliacao +
-               "). Rode \"qor-conversor reconcile\" antes de liberar a base.";
-    return text + "a conciliação encontrou diferenças sem explicação ou condições violadas. Veja " + onde +
-           " antes de liberar a base.";
+// Everything converted, but the reconciliation did not pass.
+bool ReprovadaNaConciliacao(const TRunReport& AReport) {
+    return AReport.resultado == TRunOutcome::Clean && AReport.ConciliacaoReprovada();
 }
 
 }  // namespace
@@ -245,10 +194,10 @@ std::vector<std::string> TConversionDriver::ConexoesPerdidas() const {
     return perdidas;
 }
 
-std::optional<std::string> TConversionDriver::DesfazerServico() {
+std::optional<std::string> TConversionDriver::DesfazerServico(std::optional<TTransacaoServico>& ATransacao) {
     std::lock_guard lock(FCancelLock);
     try {
-        if (FProvider.ConWeb.InTransaction()) FProvider.ConWeb.Rollback();
+        if (ATransacao) ATransacao->Desfazer();
         return std::nullopt;
     } catch (...) {
         return MensagemDeErro(std::current_exception());
@@ -259,8 +208,7 @@ void TConversionDriver::Interromper() {
     FInterromper = true;
     std::lock_guard lock(FCancelLock);
     if (!FRunning || FInterrupcaoAtendida) return;
-    for (const db::Connection* connection : std::as_const(FProvider).Conexoes())
-        connection->CancelOperation();
+    for (const db::Connection* connection : std::as_const(FProvider).Conexoes()) connection->CancelOperation();
 }
 
 bool TConversionDriver::Interrompida() {
@@ -270,7 +218,7 @@ bool TConversionDriver::Interrompida() {
     return true;
 }
 
-void TConversionDriver::ConfirmarServico() {
+void TConversionDriver::ConfirmarServico(TTransacaoServico& ATransacao) {
     // A commit cancelled between the databases it spans would leave them
     // apart, so it is never cancelled: the stop waits for it.
     std::lock_guard lock(FCancelLock);
@@ -278,7 +226,7 @@ void TConversionDriver::ConfirmarServico() {
         FInterrupcaoAtendida = true;
         throw TInterrupcao();
     }
-    FProvider.ConWeb.Commit();
+    ATransacao.Confirmar();
 }
 
 TRunReport TConversionDriver::Wait() {
@@ -288,164 +236,177 @@ TRunReport TConversionDriver::Wait() {
 
 void TConversionDriver::Run() {
     TRecordingLog log(FLog);
-    TRunReport& report = FReport;
     try {
         Logar(log, "Conversão Iniciada");
-        report.inicio = std::chrono::system_clock::now();
+        FReport.inicio = std::chrono::system_clock::now();
         const auto inicio = Clock::now();
-
-        // The start check found no carrier; should it have appeared since,
-        // it belongs to someone else and a failed preparation leaves it alone.
-        const bool semCarregadores = LeftoverCarriers(TWebCatalog::Read(FProvider.ConWeb)).empty();
-        const bool preparado = RodarScript(log, report, kPreparacao, "Erro nos scripts de preparação: ",
-                                           [this] { BeforeConvert(FProvider); });
-        if (!preparado && Interrompida()) {
-            report.interrupcao = "nos scripts de preparação";
-            report.scripts.back().falha = kInterrompida;
-            Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
-        } else if (!preparado) {
-            report.conexoesPerdidas = ConexoesPerdidas();
-        }
-        if (!preparado && semCarregadores && report.conexoesPerdidas.empty())
-            RodarScript(log, report, kRemocao, "Erro ao remover as colunas temporárias: ",
-                        [&] { RemoverCarregadores(FProvider.ConWeb, log); });
         // Without the carriers no service can run, and the finishing
         // scripts would have nothing to finish.
-        if (preparado) {
-            std::vector<std::unique_ptr<TServiceBase>> servicos;
-            for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
-            for (const auto& servico : servicos) servico->Antecipar();
-            for (const auto& servico : servicos) {
-                if (Interrompida()) {
-                    report.interrupcao = "antes do serviço " + servico->GetNome();
-                    Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
-                    break;
-                }
-                TServiceResult result{servico->GetNome(), {}, std::nullopt, 0, std::nullopt, {}};
-                const auto inicioServico = Clock::now();
-                try {
-                    FProvider.StartServiceTransaction();
-                    const std::size_t linha = log.Append("Convertendo: " + result.nome);
-                    const std::string hora = HoraAtual();
-                    servico->SetProgresso([this, &log, &nome = result.nome](std::size_t feitos, std::size_t total) {
-                        // Work that runs long without a statement stops here.
-                        if (FInterromper) throw TInterrupcao();
-                        log.Progress(nome, feitos, total);
-                    });
-                    result.mensagem = servico->Converter();
-                    log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
-                    ConfirmarServico();
-                    result.detalhes = servico->Detalhes();
-                    for (const auto& detalhe : result.detalhes) Logar(log, detalhe);
-                } catch (...) {
-                    result.falha = MensagemDeErro(std::current_exception());
-                    if (Interrompida()) {
-                        // The server's "operation was cancelled", or whatever the
-                        // cancel made of it, tells the operator nothing.
-                        report.interrupcao = "no serviço " + result.nome;
-                        result.falha = std::string(kInterrompida) + " durante o serviço " + result.nome + ".";
-                        const auto falhaAoDesfazer = DesfazerServico();
-                        log.Append(*result.falha + (falhaAoDesfazer ? "" : " O serviço foi desfeito."));
-                        if (falhaAoDesfazer) log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
-                    } else {
-                        report.conexoesPerdidas = ConexoesPerdidas();
-                        const auto falhaAoDesfazer = DesfazerServico();
-                        if (!report.conexoesPerdidas.empty()) {
-                            // The server rolls back what it never saw committed.
-                            result.falha = "Conexão com o banco de dados perdida (" +
-                                           Juntar(report.conexoesPerdidas) + ") durante o serviço " + result.nome +
-                                           ": " + *result.falha;
-                            log.Append(*result.falha);
-                        } else {
-                            log.Append(*result.falha);
-                            if (falhaAoDesfazer)
-                                log.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
-                        }
-                    }
-                }
-                result.linhas = result.falha ? std::nullopt : NumeroDaMensagem(result.mensagem);
-                result.segundos = Segundos(inicioServico);
-                report.servicos.push_back(result);
-                if (result.falha) break;
-            }
-            servicos.clear();
-            if (!report.interrupcao && Interrompida()) {
-                report.interrupcao = "antes dos scripts de finalização";
-                Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
-            }
-            if (report.interrupcao) {
-                Logar(log, "Os scripts de finalização não foram executados: a conversão foi interrompida pelo "
-                           "operador.");
-            } else if (report.conexoesPerdidas.empty()) {
-                if (!RodarScript(log, report, kFinalizacao, "Erro nos scripts de finalização: ",
-                                 [this] { AfterConvert(FProvider); })) {
-                    if (Interrompida()) {
-                        report.interrupcao = "nos scripts de finalização";
-                        report.scripts.back().falha = kInterrompida;
-                        Logar(log, std::string(kInterrompida) + " " + *report.interrupcao + ".");
-                    } else {
-                        report.conexoesPerdidas = ConexoesPerdidas();
-                    }
-                }
-            } else {
-                Logar(log, "Os scripts de finalização não foram executados: a conexão com o banco de dados foi "
-                           "perdida.");
-            }
+        if (Preparar(log)) {
+            RodarServicos(log);
+            Finalizar(log);
         }
-
-        report.fim = std::chrono::system_clock::now();
+        FReport.fim = std::chrono::system_clock::now();
         Logar(log, "Conversão Finalizada");
         Logar(log, "Duração total: " +
                        FormatarDuracao(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - inicio)));
     } catch (...) {
         // Only the front end or a service's construction can fail here; the
         // run still ends, with the failure in its record.
-        report.scripts.push_back({kConducao, 0, MensagemDeErro(std::current_exception())});
-        if (report.fim == std::chrono::system_clock::time_point{}) report.fim = std::chrono::system_clock::now();
+        FReport.scripts.push_back({kConducao, 0, MensagemDeErro(std::current_exception())});
+        if (FReport.fim == std::chrono::system_clock::time_point{}) FReport.fim = std::chrono::system_clock::now();
     }
-
-    const bool scriptFalhou = std::any_of(report.scripts.begin(), report.scripts.end(),
-                                          [](const TScriptResult& s) { return s.falha.has_value(); });
-    const bool servicoFalhou = std::any_of(report.servicos.begin(), report.servicos.end(),
-                                           [](const TServiceResult& s) { return s.falha.has_value(); });
-    report.resultado = report.interrupcao ? TRunOutcome::Interrupted
-                       : scriptFalhou       ? TRunOutcome::ScriptFailed
-                       : servicoFalhou      ? TRunOutcome::ServiceFailed
-                                            : TRunOutcome::Clean;
-    report.mensagemFinal = MensagemFinal(report);
-    report.linhas = log.Lines();
-    // A lost connection leaves nothing worth reconciling, and an operator who
-    // stopped the run wants it to end.
-    if (FConciliar == TConciliar::Sim && report.conexoesPerdidas.empty() && !report.interrupcao) {
-        try {
-            const TConciliacao conciliacao = Conciliar(FProvider);
-            report.conciliacao = conciliacao.Texto();
-            report.conciliacaoAprovada = conciliacao.Aprovada();
-        } catch (...) {
-            report.falhaConciliacao = Interrompida() ? std::string(kInterrompida) + " durante a conciliação"
-                                                     : MensagemDeErro(std::current_exception());
-        }
-    }
-    const bool reprovada = report.resultado == TRunOutcome::Clean && report.ConciliacaoReprovada();
-    if (reprovada) report.mensagemFinal = MensagemConciliacaoReprovada(report);
+    FReport.resultado = Resultado(FReport);
+    FReport.mensagemFinal = MensagemFinal(FReport);
+    FReport.linhas = log.Lines();
+    ConciliarBases();
     {
         // No statement is cancelled once the databases' work is done.
         std::lock_guard lock(FCancelLock);
         FInterrupcaoAtendida = true;
     }
-    try {
-        report.registro = WriteRunRecord(report, FRecordsFolder);
-    } catch (...) {
-        report.falhaRegistro = MensagemDeErro(std::current_exception());
-    }
-    if (reprovada) report.mensagemFinal = MensagemConciliacaoReprovada(report);  // now with the record's path
+    GravarRegistro();
     try {
         log.DisableStartAndBack();
-        log.ShowMessage(report.mensagemFinal);
+        log.ShowMessage(FReport.mensagemFinal);
     } catch (...) {
         // A front end that is gone cannot be told.
     }
     FRunning = false;
+}
+
+bool TConversionDriver::Preparar(IRunLog& ALog) {
+    FReport.etapa = TEtapa::Preparacao;
+    // The start check found no carrier; should it have appeared since,
+    // it belongs to someone else and a failed preparation leaves it alone.
+    const bool semCarregadores = LeftoverCarriers(TWebCatalog::Read(FProvider.ConWeb)).empty();
+    if (RodarScript(ALog, FReport, kPreparacao,
+                    "Erro nos scripts de preparação: ", [this] { BeforeConvert(FProvider); }))
+        return true;
+    FalhaDoScript(ALog);
+    if (semCarregadores && FReport.conexoesPerdidas.empty())
+        RodarScript(ALog, FReport, kRemocao,
+                    "Erro ao remover as colunas temporárias: ", [&] { RemoverCarregadores(FProvider.ConWeb, ALog); });
+    return false;
+}
+
+void TConversionDriver::RodarServicos(IRunLog& ALog) {
+    FReport.etapa = TEtapa::Servicos;
+    std::vector<std::unique_ptr<TServiceBase>> servicos;
+    for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
+    for (const auto& servico : servicos) servico->Antecipar();
+    for (const auto& servico : servicos) {
+        FReport.servico = servico->GetNome();
+        if (Interrompida()) {
+            Parar(ALog, TEtapa::Servicos, TMomento::Antes);
+            return;
+        }
+        if (!RodarServico(*servico, ALog)) return;
+    }
+}
+
+bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
+    TServiceResult result{AServico.GetNome(), {}, std::nullopt, 0, std::nullopt, {}};
+    const auto inicio = Clock::now();
+    std::optional<TTransacaoServico> transacao;
+    try {
+        transacao.emplace(FProvider);
+        const std::size_t linha = ALog.Append("Convertendo: " + result.nome);
+        const std::string hora = HoraAtual();
+        AServico.SetProgresso([this, &ALog, &nome = result.nome](std::size_t feitos, std::size_t total) {
+            // Work that runs long without a statement stops here.
+            if (FInterromper) throw TInterrupcao();
+            ALog.Progress(nome, feitos, total);
+        });
+        const TResultadoConversao convertido = AServico.Converter();
+        result.mensagem = convertido.mensagem;
+        ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
+        ConfirmarServico(*transacao);
+        result.detalhes = AServico.Detalhes();
+        for (const auto& detalhe : result.detalhes) Logar(ALog, detalhe);
+        result.linhas = convertido.linhas;
+    } catch (...) {
+        result.falha = MensagemDeErro(std::current_exception());
+        FalhaDoServico(result, transacao, ALog);
+    }
+    result.segundos = Segundos(inicio);
+    FReport.servicos.push_back(std::move(result));
+    return !FReport.servicos.back().falha;
+}
+
+void TConversionDriver::FalhaDoServico(TServiceResult& AResult, std::optional<TTransacaoServico>& ATransacao,
+                                       IRunLog& ALog) {
+    const bool interrompida = Interrompida();
+    if (interrompida) {
+        // The server's "operation was cancelled", or whatever the cancel
+        // made of it, tells the operator nothing.
+        FReport.interrupcao = TMomento::Durante;
+        AResult.falha = TextoInterrupcao(TPreposicao::Durante, TEtapa::Servicos, AResult.nome) + ".";
+    } else {
+        FReport.conexoesPerdidas = ConexoesPerdidas();
+    }
+    const auto falhaAoDesfazer = DesfazerServico(ATransacao);
+    // The server rolls back what it never saw committed.
+    const bool perdida = !FReport.conexoesPerdidas.empty();
+    if (perdida) AResult.falha = FalhaConexaoPerdida(FReport.conexoesPerdidas, AResult.nome, *AResult.falha);
+    ALog.Append(*AResult.falha + (interrompida && !falhaAoDesfazer ? " O serviço foi desfeito." : ""));
+    if (falhaAoDesfazer && !perdida) ALog.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
+}
+
+void TConversionDriver::Finalizar(IRunLog& ALog) {
+    if (!FReport.interrupcao && Interrompida()) Parar(ALog, TEtapa::Finalizacao, TMomento::Antes);
+    if (FReport.interrupcao) {
+        Logar(ALog, "Os scripts de finalização não foram executados: a conversão foi interrompida pelo operador.");
+    } else if (!FReport.conexoesPerdidas.empty()) {
+        Logar(ALog, "Os scripts de finalização não foram executados: a conexão com o banco de dados foi perdida.");
+    } else {
+        FReport.etapa = TEtapa::Finalizacao;
+        if (!RodarScript(ALog, FReport, kFinalizacao,
+                         "Erro nos scripts de finalização: ", [this] { AfterConvert(FProvider); }))
+            FalhaDoScript(ALog);
+    }
+}
+
+void TConversionDriver::FalhaDoScript(IRunLog& ALog) {
+    if (Interrompida()) {
+        FReport.scripts.back().falha = kInterrompida;
+        Parar(ALog, FReport.etapa, TMomento::Durante);
+    } else {
+        FReport.conexoesPerdidas = ConexoesPerdidas();
+    }
+}
+
+void TConversionDriver::Parar(IRunLog& ALog, TEtapa AEtapa, TMomento AMomento) {
+    FReport.etapa = AEtapa;
+    FReport.interrupcao = AMomento;
+    Logar(ALog, TextoInterrupcao(FReport) + ".");
+}
+
+void TConversionDriver::ConciliarBases() {
+    // A lost connection leaves nothing worth reconciling, and an operator who
+    // stopped the run wants it to end.
+    if (FConciliar == TConciliar::Sim && FReport.conexoesPerdidas.empty() && !FReport.interrupcao) {
+        FReport.etapa = TEtapa::Conciliacao;
+        try {
+            const TConciliacao conciliacao = Conciliar(FProvider);
+            FReport.conciliacao = conciliacao.Texto();
+            FReport.conciliacaoAprovada = conciliacao.Aprovada();
+        } catch (...) {
+            FReport.falhaConciliacao = Interrompida() ? TextoInterrupcao(TPreposicao::Durante, TEtapa::Conciliacao)
+                                                      : MensagemDeErro(std::current_exception());
+        }
+    }
+    if (ReprovadaNaConciliacao(FReport)) FReport.mensagemFinal = MensagemConciliacaoReprovada(FReport);
+}
+
+void TConversionDriver::GravarRegistro() {
+    try {
+        FReport.registro = WriteRunRecord(FReport, FRecordsFolder);
+    } catch (...) {
+        FReport.falhaRegistro = MensagemDeErro(std::current_exception());
+    }
+    // Now with the record's path.
+    if (ReprovadaNaConciliacao(FReport)) FReport.mensagemFinal = MensagemConciliacaoReprovada(FReport);
 }
 
 }  // namespace qor

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/provider_connection.h"
+#include "data/transacao_servico.h"
 #include "run/run_log.h"
 #include "services/service.h"
 
@@ -45,11 +46,29 @@ struct TServiceResult {
     std::vector<std::string> detalhes;  // the service's lines after its count message
 };
 
+// Names of the run's steps in its report.
+inline constexpr const char* kPreparacao = "BeforeConvert";
+inline constexpr const char* kFinalizacao = "AfterConvert";
+inline constexpr const char* kRemocao = "DropCarriers";  // the carriers dropped after a failed preparation
+inline constexpr const char* kConducao = "Driver";       // the run itself, failing outside its steps
+
 struct TScriptResult {
-    std::string nome;  // "BeforeConvert" or "AfterConvert"
+    std::string nome;
     double segundos = 0;
     std::optional<std::string> falha;
 };
+
+// The stages of a run, in the order it goes through them.
+enum class TEtapa {
+    Preparacao,   // the preparation scripts, and dropping the carriers after they failed
+    Servicos,     // the services of the run list, each in its own transaction
+    Finalizacao,  // the finishing scripts
+    Conciliacao,  // the reconciliation of the databases the run wrote
+};
+
+// When the operator's stop took effect: before the stage (or the service)
+// began, or during it.
+enum class TMomento { Antes, Durante };
 
 struct TRunReport {
     std::chrono::system_clock::time_point inicio;
@@ -64,9 +83,13 @@ struct TRunReport {
     // The connections found lost when a step failed (their roles); the run
     // stopped there, without its finishing scripts.
     std::vector<std::string> conexoesPerdidas;
-    // Where the operator's interruption stopped the run ("no serviço
-    // Pessoa", "antes do serviço Familia"...); none when it was not stopped.
-    std::optional<std::string> interrupcao;
+    // The stage the run reached and, among the services, the service (the
+    // one under way, or the next when the run stopped before it).
+    TEtapa etapa = TEtapa::Preparacao;
+    std::string servico;
+    // When the operator's stop took effect in that stage; none when the run
+    // was not stopped.
+    std::optional<TMomento> interrupcao;
     std::vector<std::string> linhas;  // the log as the run left it
     // The reconciliation of the whole run list, made after the finishing
     // scripts: its text, whether it passed, or why it could not be made.
@@ -75,7 +98,7 @@ struct TRunReport {
     std::optional<std::string> falhaConciliacao;
     // The reconciliation found what it cannot explain, or could not be made.
     bool ConciliacaoReprovada() const { return falhaConciliacao.has_value() || conciliacaoAprovada == false; }
-    std::filesystem::path registro;   // folder of the run's record; empty if it could not be written
+    std::filesystem::path registro;  // folder of the run's record; empty if it could not be written
     std::optional<std::string> falhaRegistro;
 };
 
@@ -115,9 +138,32 @@ public:
     void Interromper();
 
 private:
+    // The worker thread: the stages in order, then the run's outcome, its
+    // record and the final message.
     void Run();
-    // Rolls the failed service's web transaction back; the error if that fails.
-    std::optional<std::string> DesfazerServico();
+
+    // The stages, in order. Each records in FReport what it did and logs it;
+    // only what none of them expects (a front end, or a service's
+    // construction, that fails) is raised, to Run.
+    bool Preparar(IRunLog& ALog);       // false when the scripts failed: no service can run
+    void RodarServicos(IRunLog& ALog);  // up to the first that fails, or the operator's stop
+    void Finalizar(IRunLog& ALog);
+    void ConciliarBases();
+    void GravarRegistro();
+
+    // Runs one service in its own transaction; false when it failed or was
+    // stopped.
+    bool RodarServico(TServiceBase& AServico, IRunLog& ALog);
+    // Records and logs why the service failed, and rolls it back.
+    void FalhaDoServico(TServiceResult& AResult, std::optional<TTransacaoServico>& ATransacao, IRunLog& ALog);
+    // After a script failed: the operator's stop, or the connections lost.
+    void FalhaDoScript(IRunLog& ALog);
+    // Takes the operator's stop at AMomento of stage AEtapa, and logs where.
+    void Parar(IRunLog& ALog, TEtapa AEtapa, TMomento AMomento);
+
+    // Rolls the failed service's transaction back, if it was started; the
+    // error if that fails.
+    std::optional<std::string> DesfazerServico(std::optional<TTransacaoServico>& ATransacao);
     // The roles of the open connections whose server no longer answers.
     std::vector<std::string> ConexoesPerdidas() const;
     // Whether the operator asked the run to stop. Once it says so, no
@@ -126,7 +172,7 @@ private:
     bool Interrompida();
     // Commits the service's transaction unless the operator asked to stop;
     // no cancel reaches the databases while they commit.
-    void ConfirmarServico();
+    void ConfirmarServico(TTransacaoServico& ATransacao);
 
     TProviderConnection& FProvider;
     IRunLog& FLog;

@@ -44,6 +44,16 @@ const char* Resultado(TRunOutcome AOutcome) {
     return "";
 }
 
+const char* Etapa(TEtapa AEtapa) {
+    switch (AEtapa) {
+        case TEtapa::Preparacao: return "preparacao";
+        case TEtapa::Servicos: return "servicos";
+        case TEtapa::Finalizacao: return "finalizacao";
+        case TEtapa::Conciliacao: return "conciliacao";
+    }
+    return "";
+}
+
 json Relatorio(const TRunReport& AReport) {
     json scripts = json::array();
     for (const auto& s : AReport.scripts)
@@ -62,6 +72,7 @@ json Relatorio(const TRunReport& AReport) {
             {"base_web", AReport.baseWeb},
             {"conexoes_perdidas", AReport.conexoesPerdidas},
             {"resultado", Resultado(AReport.resultado)},
+            {"etapa", Etapa(AReport.etapa)},
             {"mensagem_final", AReport.mensagemFinal},
             {"scripts", scripts},
             {"servicos", servicos},

@@ -1,7 +1,7 @@
 #pragma once
 // Every run leaves its record on disk, whatever its front end: the log lines
-// as the run left them (log.txt) and a report per service and script
-// (relatorio.json), and the reconciliation when the run made one
+// as the run left them (log.txt) and a report per service and script, with
+// the stage the run reached (relatorio.json), and the reconciliation when the run made one
 // (conciliacao.txt), in a folder named by the run's start time. Neither holds
 // connection parameters, so no password can reach them.
 

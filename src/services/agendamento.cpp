@@ -89,10 +89,10 @@ db::DateTime TAgendamento::Inicio(const db::DateTime& AData, const db::DateTime&
 
 db::DateTime TAgendamento::Fim(const db::DateTime& AInicio) { return AInicio + db::DateTime::FromTime(0, 5, 0); }
 
-std::string TAgendamento::Converter() {
+TResultadoConversao TAgendamento::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& agendamentos = desktop->OpenQuery(kAgendamentos);
-    if (agendamentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
+    if (agendamentos.IsEmpty()) return Convertidos(kPlural, 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto agenda_insert = NovoInsert(*web, "qor_agenda", false);
@@ -173,13 +173,12 @@ std::string TAgendamento::Converter() {
         }
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*agenda_insert, "Agendamentos (qor_agenda):")) return "";
-    if (!TDataSetUtils::ExecutarArrayDML({pessoa_insert.get(), profissional_insert.get(), anotacao_insert.get()}))
-        return "";
+    TDataSetUtils::ExecutarArrayDML(*agenda_insert, "Agendamentos (qor_agenda):");
+    TDataSetUtils::ExecutarArrayDML({pessoa_insert.get(), profissional_insert.get(), anotacao_insert.get()});
     link_atendimentos.reset();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_agenda", "id_agd",
                                     static_cast<std::int64_t>(agenda_insert->RowsAffected()));
-    return MensagemConvertidos(kPlural, agenda_insert->RowsAffected());
+    return Convertidos(kPlural, agenda_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TAgendamento::WebTargets() const {

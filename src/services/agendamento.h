@@ -12,7 +12,7 @@ class TAgendamento final : public TServiceBase {
 public:
     explicit TAgendamento(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // The web start of an appointment on a desktop date and time: three

@@ -115,10 +115,10 @@ int TAtendimentoColetivo::CodigoAcao(int ATipoUnidade, bool AComParticipantes) {
     }
 }
 
-std::string TAtendimentoColetivo::Converter() {
+TResultadoConversao TAtendimentoColetivo::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& atendimentos = desktop->OpenQuery(kAtendimentos);
-    if (atendimentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
+    if (atendimentos.IsEmpty()) return Convertidos(kPlural, 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto atendimento_insert = NovoInsert(*web, "qor_atendimentos", false);
@@ -253,19 +253,16 @@ std::string TAtendimentoColetivo::Converter() {
     link_fotos.reset();
     arquivos.RegistrarPastasPedidas();
 
-    if (!TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos coletivos (qor_atendimentos):"))
-        return "";
+    TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos coletivos (qor_atendimentos):");
     // A detail row lost in writing is a failed run, not a partial success.
-    if (!TDataSetUtils::ExecutarArrayDML({profissional_insert.get(), pessoa_insert.get(), encontro_insert.get(),
-                                          presenca_insert.get(), anotacao_insert.get()}) ||
-        !arquivos.Executar())
-        return "";
+    TDataSetUtils::ExecutarArrayDML({profissional_insert.get(), pessoa_insert.get(), encontro_insert.get(),
+                                     presenca_insert.get(), anotacao_insert.get()});
+    arquivos.Executar();
     // Both counters stand one past the last id used: the identities go on
     // from there (back to where they were when nothing was written).
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_atend_encontrospresenca", "id_pre", presenca - 1);
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_atend_encontros", "id_enc", encontro - 1);
-    return MensagemConvertidos(kPlural, atendimento_insert->RowsAffected()) + Aviso(sem_pessoa) +
-           arquivos.AvisoSemConteudo();
+    return Convertidos(kPlural, atendimento_insert->RowsAffected()) + Aviso(sem_pessoa) + arquivos.AvisoSemConteudo();
 }
 
 std::vector<TWebTarget> TAtendimentoColetivo::WebTargets() const {

@@ -13,7 +13,7 @@ class TAtendimentoColetivo final : public TServiceBase {
 public:
     explicit TAtendimentoColetivo(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // id_aac_ate by the unit's tipo_uni (0 without a unit).

@@ -91,10 +91,10 @@ void RecusarIdsDeVisita(TQuery& AAtendimentos) {
 TAtendimentoIndividual::TAtendimentoIndividual(TProviderConnection& AProvider)
     : TServiceBase(AProvider, "Services.Atendimentos.Individual") {}
 
-std::string TAtendimentoIndividual::Converter() {
+TResultadoConversao TAtendimentoIndividual::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& atendimentos = desktop->OpenQuery(kAtendimentos);
-    if (atendimentos.IsEmpty()) return MensagemConvertidos(kPlural, 0);
+    if (atendimentos.IsEmpty()) return Convertidos(kPlural, 0);
     RecusarIdsDeVisita(atendimentos);
     const std::int64_t demanda = FProvider.DemandaEncaminhamento();
     if (demanda <= 0)
@@ -221,14 +221,12 @@ std::string TAtendimentoIndividual::Converter() {
     link_anexos.reset();
     arquivos.RegistrarPastasPedidas();
 
-    if (!TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos individuais (qor_atendimentos):"))
-        return "";
+    TDataSetUtils::ExecutarArrayDML(*atendimento_insert, "Atendimentos individuais (qor_atendimentos):");
     // A detail row lost in writing is a failed run, not a partial success.
-    if (!TDataSetUtils::ExecutarArrayDML({profissional_insert.get(), pessoa_insert.get(), anotacao_insert.get(),
-                                          encaminhamento_insert.get(), paefi_insert.get(), mse_insert.get()}) ||
-        !arquivos.Executar())
-        return "";
-    return MensagemConvertidos(kPlural, atendimento_insert->RowsAffected()) + arquivos.AvisoSemConteudo();
+    TDataSetUtils::ExecutarArrayDML({profissional_insert.get(), pessoa_insert.get(), anotacao_insert.get(),
+                                     encaminhamento_insert.get(), paefi_insert.get(), mse_insert.get()});
+    arquivos.Executar();
+    return Convertidos(kPlural, atendimento_insert->RowsAffected()) + arquivos.AvisoSemConteudo();
 }
 
 std::vector<TWebTarget> TAtendimentoIndividual::WebTargets() const {

@@ -16,7 +16,7 @@ public:
 
     explicit TAtendimentoIndividual(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

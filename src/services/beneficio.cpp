@@ -88,10 +88,10 @@ struct TColunasItem {
 
 TBeneficio::TBeneficio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Beneficio") {}
 
-std::string TBeneficio::Converter() {
+TResultadoConversao TBeneficio::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& beneficios = desktop->OpenQuery(kBeneficios);
-    if (beneficios.IsEmpty()) return MensagemConvertidos("Beneficios", 0);
+    if (beneficios.IsEmpty()) return Convertidos("Beneficios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto programa_insert = NovoInsert(*web, "qor_progra_beneficio", false);
@@ -182,9 +182,9 @@ std::string TBeneficio::Converter() {
     }
     ReportarProgresso(total, total);
 
-    if (!TDataSetUtils::ExecutarArrayDML(*programa_insert, "Beneficios: qor_progra_beneficio")) return "";
+    TDataSetUtils::ExecutarArrayDML(*programa_insert, "Beneficios: qor_progra_beneficio");
     TDataSetUtils::ExecutarArrayDML(std::vector<TQuery*>{concessao_insert.get(), item_insert.get()});
-    return MensagemConvertidos("Beneficios", programa_insert->RowsAffected());
+    return Convertidos("Beneficios", programa_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TBeneficio::WebTargets() const {

@@ -11,7 +11,7 @@ class TBeneficio final : public TServiceBase {
 public:
     explicit TBeneficio(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

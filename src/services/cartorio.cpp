@@ -25,10 +25,10 @@ struct TColunasCartorio {
 
 TCartorio::TCartorio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Cartorio") {}
 
-std::string TCartorio::Converter() {
+TResultadoConversao TCartorio::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& cartorios = desktop->OpenQuery(kCartorios);
-    if (cartorios.IsEmpty()) return MensagemConvertidos("Cartórios", 0);
+    if (cartorios.IsEmpty()) return Convertidos("Cartórios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto insert = NovoInsert(*web, "qor_cartorios", true);
@@ -50,8 +50,8 @@ std::string TCartorio::Converter() {
         car.titular.SetAsString(i, titular.AsString());
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*insert, "")) return "";
-    return MensagemConvertidos("Cartórios", insert->RowsAffected());
+    TDataSetUtils::ExecutarArrayDML(*insert, "");
+    return Convertidos("Cartórios", insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TCartorio::WebTargets() const { return {Alvo<TColunasCartorio>()}; }

@@ -9,7 +9,7 @@ class TCartorio final : public TServiceBase {
 public:
     explicit TCartorio(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

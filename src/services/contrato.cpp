@@ -88,10 +88,10 @@ TContrato::TDocumento TContrato::Documento(const std::string& ANotaFiscal, const
     return {tipo, ANotaFiscal + "\r\n" + AObservacao};
 }
 
-std::string TContrato::Converter() {
+TResultadoConversao TContrato::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& contratos = desktop->OpenQuery(kContratos);
-    if (contratos.IsEmpty()) return MensagemConvertidos("Contratos", 0);
+    if (contratos.IsEmpty()) return Convertidos("Contratos", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto contrato_insert = NovoInsert(*web, "qor_contratos", false);
@@ -173,15 +173,16 @@ std::string TContrato::Converter() {
         ReportarProgresso(static_cast<std::size_t>(id_con), total);
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*contrato_insert, "")) return "";
-    if (TDataSetUtils::ExecutarArrayDML(*concessao_insert, "")) TDataSetUtils::ExecutarArrayDML(*item_insert, "");
+    TDataSetUtils::ExecutarArrayDML(*contrato_insert, "");
+    TDataSetUtils::ExecutarArrayDML(*concessao_insert, "");
+    TDataSetUtils::ExecutarArrayDML(*item_insert, "");
     link_item.reset();
     link_concessao.reset();
     link_local.reset();
     link_unidade.reset();
     const std::uint64_t gravados = contrato_insert->RowsAffected();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_contratos", "id_con", static_cast<std::int64_t>(gravados));
-    return MensagemConvertidos("Contratos", gravados);
+    return Convertidos("Contratos", gravados);
 }
 
 std::vector<TWebTarget> TContrato::WebTargets() const {

@@ -10,7 +10,7 @@ class TContrato final : public TServiceBase {
 public:
     explicit TContrato(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // origem_recurso_cco and tipo_concessao_cco: the position of the

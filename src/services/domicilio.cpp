@@ -47,10 +47,10 @@ std::optional<int> TDomicilio::TipoMoradia(std::optional<int> ASituacao) {
     return kTiposMoradia[situacao];
 }
 
-std::string TDomicilio::Converter() {
+TResultadoConversao TDomicilio::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& domicilios = desktop->OpenQuery(kDomicilios);
-    if (domicilios.IsEmpty()) return MensagemConvertidos("Domicilios", 0);
+    if (domicilios.IsEmpty()) return Convertidos("Domicilios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto insert = NovoInsert(*web, "qor_domicilio", true);
@@ -84,8 +84,8 @@ std::string TDomicilio::Converter() {
         if (!enderecos.IsEmpty() && !id_enr.IsNull()) dom.endereco.SetAsInteger(i, id_enr.AsLargeInt());
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*insert, "Domicilios (qor_domicilio):")) return "";
-    return MensagemConvertidos("Domicilios", insert->RowsAffected());
+    TDataSetUtils::ExecutarArrayDML(*insert, "Domicilios (qor_domicilio):");
+    return Convertidos("Domicilios", insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TDomicilio::WebTargets() const { return {Alvo<TColunasDomicilio>()}; }

@@ -12,7 +12,7 @@ class TDomicilio final : public TServiceBase {
 public:
     explicit TDomicilio(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // tipo_moradia_dom for a desktop housing situation (NULL reads as 0);

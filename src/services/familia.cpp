@@ -100,10 +100,10 @@ int TFamilia::Vinculo(std::int64_t AParentesco) {
 
 std::string TFamilia::CodigoFamilia(std::int64_t ANumero) { return fmt::format("F{:09}", ANumero); }
 
-std::string TFamilia::Converter() {
+TResultadoConversao TFamilia::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& familias = desktop->OpenQuery(kFamilias);
-    if (familias.IsEmpty()) return MensagemConvertidos("Familias", 0);
+    if (familias.IsEmpty()) return Convertidos("Familias", 0);
     TQuery& despesas = desktop->OpenQuery(kDespesas);
     TQuery& tipos = desktop->OpenQuery(kTiposDespesa);
 
@@ -229,18 +229,19 @@ std::string TFamilia::Converter() {
 
     arquivos.RegistrarPastasPedidas();
     const std::string ajuda = "Familias: ";
-    if (!TDataSetUtils::ExecutarArrayDML(*familia_insert, ajuda + "qor_familia")) return "";
-    TDataSetUtils::ExecutarArrayDML(*membro_insert, ajuda + "qor_familia_pessoa") &&
-        TDataSetUtils::ExecutarArrayDML(*unidade_insert, ajuda + "qor_familia_unidades") &&
-        TDataSetUtils::ExecutarArrayDML(*domicilio_insert, ajuda + "qor_familia_domicilio") &&
-        TDataSetUtils::ExecutarArrayDML(*tipo_insert, ajuda + "qor_tipodespesa") &&
-        TDataSetUtils::ExecutarArrayDML(*despesa_insert, ajuda + "qor_familia_despesas") && arquivos.Executar();
+    TDataSetUtils::ExecutarArrayDML(*familia_insert, ajuda + "qor_familia");
+    TDataSetUtils::ExecutarArrayDML(*membro_insert, ajuda + "qor_familia_pessoa");
+    TDataSetUtils::ExecutarArrayDML(*unidade_insert, ajuda + "qor_familia_unidades");
+    TDataSetUtils::ExecutarArrayDML(*domicilio_insert, ajuda + "qor_familia_domicilio");
+    TDataSetUtils::ExecutarArrayDML(*tipo_insert, ajuda + "qor_tipodespesa");
+    TDataSetUtils::ExecutarArrayDML(*despesa_insert, ajuda + "qor_familia_despesas");
+    arquivos.Executar();
 
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_familia", "id_fam", n - 1);
     // The preparation restarted the expense types at 0; the web system's
     // next type must come after the desktop ids kept here.
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_tipodespesa", "id_tde");
-    return MensagemConvertidos("Familias", familia_insert->RowsAffected()) + arquivos.AvisoSemConteudo();
+    return Convertidos("Familias", familia_insert->RowsAffected()) + arquivos.AvisoSemConteudo();
 }
 
 std::vector<TWebTarget> TFamilia::WebTargets() const {

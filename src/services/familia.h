@@ -12,7 +12,7 @@ class TFamilia final : public TServiceBase {
 public:
     explicit TFamilia(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // id_fvi_fpe of a member who is not the reference person, from the

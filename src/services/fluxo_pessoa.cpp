@@ -117,11 +117,11 @@ constexpr TCopia kFisica[] = {
 
 TFluxoPessoa::TFluxoPessoa(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Fluxo.Pessoa") {}
 
-std::string TFluxoPessoa::Converter() {
+TResultadoConversao TFluxoPessoa::Converter() {
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto fluxo = TDataSetFactory::GetInstance(&FProvider.ConPapyrant);
     TQuery& pessoas = web->OpenQuery(kPessoasFisicas);
-    if (pessoas.IsEmpty()) return MensagemInseridos(kPlural, 0);
+    if (pessoas.IsEmpty()) return Inseridos(kPlural, 0);
 
     auto pessoa_insert = NovoInsert(*fluxo, "doc_pessoa", false);
     auto fisica_insert = NovoInsert(*fluxo, "doc_pessoa_fisica", true);
@@ -189,12 +189,11 @@ std::string TFluxoPessoa::Converter() {
         vinculo_update->SetRowHelp(u, ajuda);
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*pessoa_insert, "[Fluxo] Pessoas (doc_pessoa):")) return "";
-    if (!TDataSetUtils::ExecutarArrayDML(*fisica_insert, "[Fluxo] Pessoas (doc_pessoa_fisica):") ||
-        !TDataSetUtils::ExecutarArrayDML(*contato_insert, "[Fluxo] Contatos (doc_pessoa_contato):") ||
-        !TDataSetUtils::ExecutarArrayDML(*vinculo_update, "[Fluxo] Pessoas (qor_pessoa.id_pes_flx):"))
-        return "";  // a partial write is no success
-    return MensagemInseridos(kPlural, pessoa_insert->RowsAffected());
+    TDataSetUtils::ExecutarArrayDML(*pessoa_insert, "[Fluxo] Pessoas (doc_pessoa):");
+    TDataSetUtils::ExecutarArrayDML(*fisica_insert, "[Fluxo] Pessoas (doc_pessoa_fisica):");
+    TDataSetUtils::ExecutarArrayDML(*contato_insert, "[Fluxo] Contatos (doc_pessoa_contato):");
+    TDataSetUtils::ExecutarArrayDML(*vinculo_update, "[Fluxo] Pessoas (qor_pessoa.id_pes_flx):");
+    return Inseridos(kPlural, pessoa_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TFluxoPessoa::WebTargets() const { return {{"qor_pessoa", {"id_pes_flx"}}}; }

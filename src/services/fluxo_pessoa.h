@@ -12,7 +12,7 @@ class TFluxoPessoa final : public TServiceBase {
 public:
     explicit TFluxoPessoa(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

@@ -67,12 +67,12 @@ void TFluxoUsuario::Antecipar() {
     }
 }
 
-std::string TFluxoUsuario::Converter() {
+TResultadoConversao TFluxoUsuario::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto fluxo = TDataSetFactory::GetInstance(&FProvider.ConPapyrant);
     TQuery& profissionais = desktop->OpenQuery(kProfissionaisComLogin);
-    if (profissionais.IsEmpty()) return MensagemInseridos(kPlural, 0);
+    if (profissionais.IsEmpty()) return Inseridos(kPlural, 0);
 
     TQuery& pessoas = web->OpenQuery(kPessoasProfissionais);
     TQuery& usuarios = fluxo->OpenQuery(kUsuariosFluxo);
@@ -159,9 +159,8 @@ std::string TFluxoUsuario::Converter() {
         vinculo_update->SetRowHelp(i, v.ajuda);
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*usuario_insert, "[Fluxo] Usuarios (aut_usuario):")) return "";
-    if (!TDataSetUtils::ExecutarArrayDML(*vinculo_update, "[Fluxo] Usuarios (qor_profissional.id_usr_prf):"))
-        return "";  // a partial write is no success
+    TDataSetUtils::ExecutarArrayDML(*usuario_insert, "[Fluxo] Usuarios (aut_usuario):");
+    TDataSetUtils::ExecutarArrayDML(*vinculo_update, "[Fluxo] Usuarios (qor_profissional.id_usr_prf):");
 
     if (!novos.empty()) {
         AdicionarDetalhe(fmt::format("{}: {} usuário(s) criado(s) com a senha inicial, que cada um deve trocar no "
@@ -169,7 +168,7 @@ std::string TFluxoUsuario::Converter() {
                                      kPlural, novos.size()));
         for (const TNovoUsuario& u : novos) AdicionarDetalhe(fmt::format("{}: login {} - {}", kPlural, u.login, u.nome));
     }
-    std::string mensagem = MensagemInseridos(kPlural, usuario_insert->RowsAffected());
+    TResultadoConversao mensagem = Inseridos(kPlural, usuario_insert->RowsAffected());
     if (sem_login > 0)
         mensagem += fmt::format(" {} profissional(is) sem nome para o login: sem usuário.", sem_login);
     return mensagem;

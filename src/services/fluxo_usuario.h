@@ -17,7 +17,7 @@ public:
     // Starts hashing the initial password for as many new users as there
     // are desktop professionals with a login, the most the run can create.
     void Antecipar() override;
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // The initial password's hashes made ahead, which Converter uses first.

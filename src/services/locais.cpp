@@ -55,10 +55,10 @@ struct TColunasContato {
 
 TLocais::TLocais(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Locais") {}
 
-std::string TLocais::Converter() {
+TResultadoConversao TLocais::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& entidades = desktop->OpenQuery(kEntidades);
-    if (entidades.IsEmpty()) return MensagemConvertidos("Locais", 0);
+    if (entidades.IsEmpty()) return Convertidos("Locais", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto local_insert = NovoInsert(*web, "qor_locais", false);
@@ -109,12 +109,12 @@ std::string TLocais::Converter() {
         ReportarProgresso(static_cast<std::size_t>(position), total);
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*endereco_insert, "")) return "";
+    TDataSetUtils::ExecutarArrayDML(*endereco_insert, "");
     TDataSetUtils::ExecutarArrayDML({local_insert.get(), contato_insert.get()});
     link_pessoa.reset();
     link_endereco.reset();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_locais", "id_loc", static_cast<std::int64_t>(total));
-    return MensagemConvertidos("Locais", local_insert->RowsAffected());
+    return Convertidos("Locais", local_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TLocais::WebTargets() const {

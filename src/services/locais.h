@@ -10,7 +10,7 @@ class TLocais final : public TServiceBase {
 public:
     explicit TLocais(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

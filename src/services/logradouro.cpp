@@ -35,10 +35,10 @@ struct TColunasLogradouro {
 
 TLogradouro::TLogradouro(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Logradouro") {}
 
-std::string TLogradouro::Converter() {
+TResultadoConversao TLogradouro::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& streets = desktop->OpenQuery(kLogradouros);
-    if (streets.IsEmpty()) return "Logradouros: 0 - Registro(s) Convertido(s)!";
+    if (streets.IsEmpty()) return {"Logradouros: 0 - Registro(s) Convertido(s)!", 0};
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto street_insert = NovoInsert(*web, "qor_logradouro", true);
@@ -69,12 +69,12 @@ std::string TLogradouro::Converter() {
         lgr.descricao.SetAsString(i, street_name.AsString());
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*type_insert, "")) return "";
+    TDataSetUtils::ExecutarArrayDML(*type_insert, "");
     TDataSetUtils::ExecutarArrayDML(*street_insert, "");
     link.reset();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_tipologradouro", "id_tlo",
                                     static_cast<std::int64_t>(type_count));
-    return MensagemConvertidos("Logradouros", street_insert->RowsAffected());
+    return Convertidos("Logradouros", street_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TLogradouro::WebTargets() const { return {Alvo<TColunasTipo>(), Alvo<TColunasLogradouro>()}; }

@@ -9,7 +9,7 @@ class TLogradouro final : public TServiceBase {
 public:
     explicit TLogradouro(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

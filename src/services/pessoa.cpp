@@ -186,8 +186,8 @@ private:
         f_parentesco;
 };
 
-bool Executar(TQuery& ABatch, const char* ATabela) {
-    return TDataSetUtils::ExecutarArrayDML(ABatch, fmt::format("Pessoas: gravando {}", ATabela));
+void Executar(TQuery& ABatch, const char* ATabela) {
+    TDataSetUtils::ExecutarArrayDML(ABatch, fmt::format("Pessoas: gravando {}", ATabela));
 }
 
 }  // namespace
@@ -196,10 +196,10 @@ TPessoa::TPessoa(TProviderConnection& AProvider) : TServiceBase(AProvider, "Serv
 
 std::string TPessoa::CodigoPessoa(std::int64_t AIdPes) { return fmt::format("P{:09}", AIdPes); }
 
-std::string TPessoa::Converter() {
+TResultadoConversao TPessoa::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& pessoas = desktop->OpenQuery(kPessoas);
-    if (pessoas.IsEmpty()) return MensagemConvertidos("Pessoas", 0);
+    if (pessoas.IsEmpty()) return Convertidos("Pessoas", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto pessoa_insert = NovoInsert(*web, "qor_pessoa", false);
@@ -276,21 +276,22 @@ std::string TPessoa::Converter() {
     link_anexos.reset();
     arquivos.RegistrarPastasPedidas();
 
-    // The persons first; their details only when every person was written,
-    // in this order, up to the first batch that falls short.
-    const bool completo = Executar(*pessoa_insert, "qor_pessoa") && Executar(*fisica_insert, "qor_pessoa_fisica") &&
-                          Executar(*fonetico_insert, "qor_pessoa_fonetico") &&
-                          Executar(*renda_insert, "qor_pessoa_renda") &&
-                          Executar(*contato_insert, "qor_pessoa_contato") && Executar(*endereco_insert, "qor_endereco") &&
-                          Executar(*pessoa_endereco_insert, "qor_pessoa_endereco") &&
-                          Executar(*certidao_insert, "qor_pessoa_certidao") && arquivos.Executar() &&
-                          Executar(*conta_insert, "qor_pessoa_conta");
-    if (!completo) return "";
+    // The persons first, then their details, in this order.
+    Executar(*pessoa_insert, "qor_pessoa");
+    Executar(*fisica_insert, "qor_pessoa_fisica");
+    Executar(*fonetico_insert, "qor_pessoa_fonetico");
+    Executar(*renda_insert, "qor_pessoa_renda");
+    Executar(*contato_insert, "qor_pessoa_contato");
+    Executar(*endereco_insert, "qor_endereco");
+    Executar(*pessoa_endereco_insert, "qor_pessoa_endereco");
+    Executar(*certidao_insert, "qor_pessoa_certidao");
+    arquivos.Executar();
+    Executar(*conta_insert, "qor_pessoa_conta");
 
     const std::uint64_t gravadas = pessoa_insert->RowsAffected();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_pessoa", "id_pes", static_cast<std::int64_t>(gravadas));
 
-    std::string mensagem = MensagemConvertidos("Pessoas", gravadas) + arquivos.AvisoSemConteudo();
+    TResultadoConversao mensagem = Convertidos("Pessoas", gravadas) + arquivos.AvisoSemConteudo();
     if (const std::size_t sem_responsavel = TResponsavelLocais::Vincular(FProvider, convertidas); sem_responsavel > 0)
         mensagem += fmt::format(" Locais sem o responsável entre as pessoas convertidas: {}", sem_responsavel);
     return mensagem;

@@ -11,7 +11,7 @@ class TPessoa final : public TServiceBase {
 public:
     explicit TPessoa(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // The conversion person's taxpayer number (it passes the check digits).

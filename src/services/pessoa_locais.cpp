@@ -4,7 +4,6 @@
 
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
-#include "db/error.h"
 
 namespace qor {
 namespace {
@@ -58,8 +57,7 @@ std::size_t TResponsavelLocais::Vincular(TProviderConnection& AProvider, const T
         p_responsavel.SetAsInteger(i, convertida->second);
         p_local.SetAsInteger(i, id_loc.AsLargeInt());
     }
-    if (!TDataSetUtils::ExecutarArrayDML(*update, "Pessoas: responsável dos locais (qor_locais)"))
-        throw db::Error("Pessoas: nem todos os locais receberam o responsável (qor_locais.id_resp_pes_loc)");
+    TDataSetUtils::ExecutarArrayDML(*update, "Pessoas: responsável dos locais (qor_locais)");
     return sem_responsavel;
 }
 

@@ -49,10 +49,10 @@ std::string Aviso(std::size_t AVazias, std::size_t ASemPessoa) {
 
 TPessoasFoto::TPessoasFoto(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Pessoas.Foto") {}
 
-std::string TPessoasFoto::Converter() {
+TResultadoConversao TPessoasFoto::Converter() {
     auto fotos_factory = TDataSetFactory::GetInstance(&FProvider.ConFotos);
     TQuery& fotos = fotos_factory->OpenQuery(kFotos);
-    if (fotos.IsEmpty()) return MensagemConvertidos("Fotos de perfil", 0);
+    if (fotos.IsEmpty()) return Convertidos("Fotos de perfil", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto file_server = TDataSetFactory::GetInstance(&FProvider.ConFileServer);
@@ -110,11 +110,10 @@ std::string TPessoasFoto::Converter() {
         });
     }
 
-    if (!arquivos.Executar()) return "";
-    if (!TDataSetUtils::ExecutarArrayDML(*pasta_update, "Fotos de perfil: pastas das pessoas (qor_pessoa)") ||
-        !TDataSetUtils::ExecutarArrayDML(*foto_update, "Fotos de perfil: fotos das pessoas (qor_pessoa)"))
-        return "";
-    return MensagemConvertidos("Fotos de perfil", arquivos.Gravados()) + Aviso(vazias, sem_pessoa);
+    arquivos.Executar();
+    TDataSetUtils::ExecutarArrayDML(*pasta_update, "Fotos de perfil: pastas das pessoas (qor_pessoa)");
+    TDataSetUtils::ExecutarArrayDML(*foto_update, "Fotos de perfil: fotos das pessoas (qor_pessoa)");
+    return Convertidos("Fotos de perfil", arquivos.Gravados()) + Aviso(vazias, sem_pessoa);
 }
 
 std::vector<TWebTarget> TPessoasFoto::WebTargets() const {

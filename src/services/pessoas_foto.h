@@ -11,7 +11,7 @@ class TPessoasFoto final : public TServiceBase {
 public:
     explicit TPessoasFoto(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

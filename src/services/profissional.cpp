@@ -66,7 +66,7 @@ std::string TProfissional::Conselho(const std::string& ACress) {
     return conselho;
 }
 
-std::string TProfissional::Converter() {
+TResultadoConversao TProfissional::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     TQuery& profissionais = desktop->OpenQuery(kProfissionais);
@@ -131,14 +131,13 @@ std::string TProfissional::Converter() {
         }
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*profissional_insert, "Profissionais (qor_profissional):")) return "";
+    TDataSetUtils::ExecutarArrayDML(*profissional_insert, "Profissionais (qor_profissional):");
     // A unit link lost in writing is a failed run, not a partial success.
-    if (!TDataSetUtils::ExecutarArrayDML(*unidade_insert, "Unidades dos profissionais (qor_profissional_unidade):"))
-        return "";
+    TDataSetUtils::ExecutarArrayDML(*unidade_insert, "Unidades dos profissionais (qor_profissional_unidade):");
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_profissional", "id_prf",
                                     static_cast<std::int64_t>(profissional_insert->RowsAffected()));
 
-    std::string mensagem = MensagemConvertidos("Profissionais", profissional_insert->RowsAffected());
+    TResultadoConversao mensagem = Convertidos("Profissionais", profissional_insert->RowsAffected());
     if (com_outras_unidades > 0)
         mensagem += fmt::format(" {} profissional(is) com mais de uma unidade: convertido só o vínculo com a unidade "
                                 "de menor código.",

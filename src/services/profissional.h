@@ -12,7 +12,7 @@ class TProfissional final : public TServiceBase {
 public:
     explicit TProfissional(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // conselho_prf for a desktop council text: "OAB", "CRESS" or "CRP" by the

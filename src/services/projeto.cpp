@@ -102,10 +102,10 @@ struct TColunasAnotacao {
 
 TProjeto::TProjeto(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Projeto") {}
 
-std::string TProjeto::Converter() {
+TResultadoConversao TProjeto::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& projetos = desktop->OpenQuery(kProjetos);
-    if (projetos.IsEmpty()) return MensagemConvertidos("Projetos", 0);
+    if (projetos.IsEmpty()) return Convertidos("Projetos", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto programa_insert = NovoInsert(*web, "qor_progra_beneficio", false);
@@ -242,9 +242,9 @@ std::string TProjeto::Converter() {
     }
     ReportarProgresso(total, total);
 
-    if (!TDataSetUtils::ExecutarArrayDML(pbn, "Projetos: qor_progra_beneficio")) return "";
+    TDataSetUtils::ExecutarArrayDML(pbn, "Projetos: qor_progra_beneficio");
     TDataSetUtils::ExecutarArrayDML(std::vector<TQuery*>{cota_insert.get(), &pbp, anotacao_insert.get()});
-    std::string mensagem = MensagemConvertidos("Projetos", pbn.RowsAffected());
+    TResultadoConversao mensagem = Convertidos("Projetos", pbn.RowsAffected());
     if (descricoes_cortadas > 0)
         mensagem += fmt::format(" ({} descrição(ões) cortada(s) em {} caracteres)", descricoes_cortadas,
                                 largura_descricao);

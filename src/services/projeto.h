@@ -11,7 +11,7 @@ class TProjeto final : public TServiceBase {
 public:
     explicit TProjeto(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

@@ -158,7 +158,7 @@ bool TemTexto(const std::string& AText) { return AText.find_first_not_of(' ') !=
 
 TProntuario::TProntuario(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Prontuario") {}
 
-std::string TProntuario::Converter() {
+TResultadoConversao TProntuario::Converter() {
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     const std::int64_t referencias = web->OpenQuery(kReferencias).FieldByName("referencias").AsLargeInt();
     TQuery& passo2 = web->OpenQuery(kProntuariosFamilias);
@@ -190,9 +190,9 @@ std::string TProntuario::Converter() {
         if (const std::string numero = f_numero.AsString(); TemTexto(numero)) spf.numero.SetAsString(i, numero);
         if (const std::string local = f_local.AsString(); TemTexto(local)) spf.local.SetAsString(i, local);
     }
-    if (!TDataSetUtils::ExecutarArrayDML(*fisico_insert, "Prontuarios: qor_prontuario_fisico")) return "";
+    TDataSetUtils::ExecutarArrayDML(*fisico_insert, "Prontuarios: qor_prontuario_fisico");
 
-    return MensagemConvertidos("Prontuarios", static_cast<std::uint64_t>(prontuarios + unipessoais)) +
+    return Convertidos("Prontuarios", static_cast<std::uint64_t>(prontuarios + unipessoais)) +
            fmt::format(" (responsáveis definidos: {}, profissionais: {}, famílias de uma pessoa: {}, "
                        "prontuários físicos: {})",
                        referencias, profissionais, unipessoais, fisico_insert->RowsAffected());

@@ -11,7 +11,7 @@ class TProntuario final : public TServiceBase {
 public:
     explicit TProntuario(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

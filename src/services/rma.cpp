@@ -164,7 +164,7 @@ std::unordered_map<std::int64_t, Trecho> TrechosPorUnidade(TQuery& AFamilias, co
 
 TRMA::TRMA(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.RMA") {}
 
-std::string TRMA::Converter() {
+TResultadoConversao TRMA::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     TQuery& unidades_desktop = desktop->OpenQuery(TUnidade::kConsultaDesktop);
@@ -227,13 +227,11 @@ std::string TRMA::Converter() {
     }
     ReportarProgresso(total * 2, total * 2);
 
-    if (!TDataSetUtils::ExecutarArrayDML(*acompanhamentos.registro, "Acompanhamentos (qor_prontuario_unidades):"))
-        return "";
-    if (!TDataSetUtils::ExecutarArrayDML({acompanhamentos.atendimento.get(), acompanhamentos.profissional.get(),
-                                          acompanhamentos.pessoa.get(), acompanhamentos.anotacao.get()}))
-        return "";
+    TDataSetUtils::ExecutarArrayDML(*acompanhamentos.registro, "Acompanhamentos (qor_prontuario_unidades):");
+    TDataSetUtils::ExecutarArrayDML({acompanhamentos.atendimento.get(), acompanhamentos.profissional.get(),
+                                     acompanhamentos.pessoa.get(), acompanhamentos.anotacao.get()});
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_atendimentos", "id_ate", n - 1);
-    std::string mensagem = MensagemConvertidos(kPlural, acompanhamentos.registro->RowsAffected());
+    TResultadoConversao mensagem = Convertidos(kPlural, acompanhamentos.registro->RowsAffected());
     if (sem_prontuario_ou_unidade > 0)
         mensagem += fmt::format(" ({} acompanhamento(s) de família sem prontuário ou de unidade não convertida, "
                                 "não convertido(s))",

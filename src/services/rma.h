@@ -11,7 +11,7 @@ class TRMA final : public TServiceBase {
 public:
     explicit TRMA(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 };
 

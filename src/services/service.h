@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/provider_connection.h"
+#include "services/count_message.h"
 
 namespace qor {
 
@@ -18,8 +19,8 @@ class IService {
 public:
     virtual ~IService() = default;
     // Converts every record of the service's kind and returns its count
-    // message; raises an error on failure.
-    virtual std::string Converter() = 0;
+    // message with the number it states. Failure is raised, never returned.
+    virtual TResultadoConversao Converter() = 0;
 };
 
 // What the rows a web table holds before a run say about the database.
@@ -43,8 +44,6 @@ public:
     // AModule is the service's module name ("Services.Bairro"). Constructing a
     // service touches no database.
     TServiceBase(TProviderConnection& AProvider, std::string AModule);
-
-    std::string Converter() override { return {}; }
 
     const std::string& Modulo() const { return FModulo; }
     // Display name: "Services.Atendimentos.Coletivo" -> "Atendimentos Coletivo".

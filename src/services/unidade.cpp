@@ -54,10 +54,10 @@ int TUnidade::TipoUnidade(const std::string& ATipo, const std::string& ANome) {
 
 int TUnidade::Classificacao(const std::string& ANome) { return ContainsIgnoringCase(ANome, "Convivência") ? 1 : 0; }
 
-std::string TUnidade::Converter() {
+TResultadoConversao TUnidade::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& unidades = desktop->OpenQuery(kConsultaDesktop);
-    if (unidades.IsEmpty()) return "Unidades: 0 Registro(s) Convertido(s)!";
+    if (unidades.IsEmpty()) return {"Unidades: 0 Registro(s) Convertido(s)!", 0};
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto unidade_insert = NovoInsert(*web, "qor_unidades", false);
@@ -102,12 +102,12 @@ std::string TUnidade::Converter() {
         ReportarProgresso(static_cast<std::size_t>(position), unidades.RecordCount());
     }
 
-    if (!TDataSetUtils::ExecutarArrayDML(*endereco_insert, "")) return "";
+    TDataSetUtils::ExecutarArrayDML(*endereco_insert, "");
     TDataSetUtils::ExecutarArrayDML({unidade_insert.get(), contato_insert.get()});
     link.reset();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_unidades", "id_uni",
                                     static_cast<std::int64_t>(unidades.RecordCount()));
-    return MensagemConvertidos("Unidades", unidade_insert->RowsAffected());
+    return Convertidos("Unidades", unidade_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TUnidade::WebTargets() const {

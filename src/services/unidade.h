@@ -9,7 +9,7 @@ class TUnidade final : public TServiceBase {
 public:
     explicit TUnidade(TProviderConnection& AProvider);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
     // tipo_uni for a unit's desktop type and name.

@@ -12,10 +12,10 @@ TVocabularyService::TVocabularyService(TProviderConnection& AProvider, std::stri
                                        const TVocabularyMapping& AMapping)
     : TServiceBase(AProvider, std::move(AModule)), FMapping(AMapping) {}
 
-std::string TVocabularyService::Converter() {
+TResultadoConversao TVocabularyService::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& source = desktop->OpenQuery(FMapping.source_sql);
-    if (source.IsEmpty()) return FMapping.empty_message;
+    if (source.IsEmpty()) return {FMapping.empty_message, 0};
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     const bool keyed = FMapping.key != nullptr;
@@ -32,9 +32,9 @@ std::string TVocabularyService::Converter() {
         }
         ReportarProgresso(++done, source.RecordCount());
     }
-    if (!TDataSetUtils::ExecutarArrayDML(*insert, "")) return "";
+    TDataSetUtils::ExecutarArrayDML(*insert, "");
     if (keyed) TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, FMapping.table, FMapping.key);
-    return MensagemConvertidos(FMapping.plural, insert->RowsAffected());
+    return Convertidos(FMapping.plural, insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TVocabularyService::WebTargets() const {

@@ -26,7 +26,7 @@ class TVocabularyService : public TServiceBase {
 public:
     TVocabularyService(TProviderConnection& AProvider, std::string AModule, const TVocabularyMapping& AMapping);
 
-    std::string Converter() override;
+    TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
 
 private:

@@ -43,7 +43,7 @@ TEST_F(Batches, IncArraySizeReturnsTheIndexOfTheNewRow) {
 
 TEST_F(Batches, EmptyBatchSendsNothingAndReportsZero) {
     auto q = Insert();
-    EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     EXPECT_EQ(q->RowsAffected(), 0u);
 }
 
@@ -56,7 +56,7 @@ TEST_F(Batches, RowsAreWrittenInOrderWithUnsetParametersNull) {
         if (k % 3) q->ParamByName("nome").SetAsString(i, "Conceição " + std::to_string(k));
         q->ParamByName("valor").SetAsFloat(i, k / 4.0);
     }
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     EXPECT_EQ(q->RowsAffected(), static_cast<std::uint64_t>(n));
     EXPECT_EQ(q->ArraySize(), static_cast<std::size_t>(n)) << "the batch is not emptied";
 
@@ -103,10 +103,10 @@ TEST_F(Batches, RowsAffectedAfterAnEmptyExecuteIsZero) {
     auto q = Insert();
     for (int id = 1; id <= 4; ++id) {
         q->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*q, 1), id);
-        ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, 2));
+        ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, 2));
     }
     EXPECT_EQ(q->RowsAffected(), 2u);
-    EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     EXPECT_EQ(q->RowsAffected(), 0u);
     EXPECT_EQ(Count(), 4);
 }
@@ -114,7 +114,7 @@ TEST_F(Batches, RowsAffectedAfterAnEmptyExecuteIsZero) {
 TEST_F(Batches, AnEmptiedBatchKeepsNoValueOfItsOldRows) {
     const std::vector<std::pair<const char*, std::function<void(TQuery&)>>> ways = {
         {"SetArraySize(0)", [](TQuery& q) { q.SetArraySize(0); }},
-        {"flushing execute", [](TQuery& q) { ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(q, 1)); }},
+        {"flushing execute", [](TQuery& q) { ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(q, 1)); }},
     };
     int id = 0;
     for (const auto& [way, empty] : ways) {
@@ -125,7 +125,7 @@ TEST_F(Batches, AnEmptiedBatchKeepsNoValueOfItsOldRows) {
         empty(*q);
         i = TDataSetUtils::IncArraySize(*q, 1);
         q->ParamByName("id").SetAsInteger(i, ++id);
-        ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+        ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
         EXPECT_TRUE(factory_->OpenQuery("select nome from t where id = " + std::to_string(id))
                         .FieldByName("nome")
                         .IsNull())
@@ -229,7 +229,7 @@ TEST_F(Batches, AReservedBatchGrowsPastItsHintThroughParameterHandles) {
         id.SetAsInteger(i, k);
         nome.SetAsString(i, "n" + std::to_string(k));
     }
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     EXPECT_EQ(Count(), 5000);
     EXPECT_EQ(factory_->OpenQuery("select nome from t where id = 4097").FieldByName("nome").AsString(), "n4097");
 }
@@ -244,7 +244,7 @@ TEST_F(Batches, AContentOfSeveralMegabytesMovesIntoTheBatchWithoutACopy) {
     q->ParamByName("id").SetAsInteger(i, 1);
     q->ParamByName("dados").SetAsBlob(i, std::move(content));
     EXPECT_EQ(q->ParamByName("dados").BytesView(i).data(), bytes);
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     TQuery& r = factory_->OpenQuery("select dados from t where id = 1");
     EXPECT_TRUE(r.FieldByName("dados").BytesView() == expected);
 }
@@ -273,31 +273,31 @@ TEST_F(Batches, ShortfallRaisesNamingTheTableAndStopsTheList) {
     } catch (const db::Error& e) {
         EXPECT_STREQ(e.what(), "Pessoas\r\nO lote de t gravou 0 de 1 registro(s).");
     }
-    EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(std::vector<TQuery*>{}));
+    EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(std::vector<TQuery*>{}));
 }
 
 TEST_F(Batches, PackedUpdatesCountTheRowsTheyChange) {
     auto ins = Insert();
     for (int id = 1; id <= 300; ++id) ins->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*ins, 1), id);
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*ins, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*ins, ""));
     auto upd = factory_->NewBatchQuery("update t set nome = :nome where id = :id");
     for (int id = 1; id <= 300; ++id) {
         const std::size_t i = TDataSetUtils::IncArraySize(*upd, 1);
         upd->ParamByName("id").SetAsInteger(i, id);
         upd->ParamByName("nome").SetAsString(i, id % 2 ? "ímpar" : "par");
     }
-    EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(*upd, ""));
+    EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*upd, ""));
     EXPECT_EQ(upd->RowsAffected(), 300u);
 }
 
 TEST_F(Batches, MinArraySizeFormExecutesOnlyWhenFullThenEmpties) {
     auto q = Insert();
     q->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*q, 1), 1);
-    EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, 2));
+    EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, 2));
     EXPECT_EQ(q->ArraySize(), 1u);
     EXPECT_EQ(Count(), 0);
     q->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*q, 1), 2);
-    EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, 2));
+    EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, 2));
     EXPECT_EQ(q->ArraySize(), 0u);
     EXPECT_EQ(Count(), 2);
 }
@@ -306,7 +306,7 @@ TEST_F(Batches, IdentityCanBeRestartedRightAfterABatchInTheSameTransaction) {
     conn_->StartTransaction();
     auto q = Insert();
     for (int id = 1; id <= 3; ++id) q->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*q, 1), id);
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     conn_->ExecSQL("alter table t alter column id restart with 3");
     conn_->Commit();
     factory_->OpenQuery("select 1 from rdb$database");  // nothing of ours holds t

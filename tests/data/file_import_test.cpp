@@ -98,7 +98,7 @@ TEST_F(FileImport, EachAttachmentBecomesAFileOfItsKindAndAMissingContentIsCounte
     TQuery& anexos = OpenAnexos();
     arquivos.ImportarArquivos(pasta, anexos);
     EXPECT_TRUE(anexos.Eof());
-    ASSERT_TRUE(arquivos.Executar());
+    ASSERT_NO_THROW(arquivos.Executar());
     EXPECT_EQ(arquivos.Gravados(), casos.size() - 1);
     EXPECT_EQ(arquivos.SemConteudo(), 1u);
     EXPECT_EQ(arquivos.AvisoSemConteudo(), " (1 anexo(s) sem conteúdo, não importado(s))");
@@ -146,7 +146,7 @@ TEST_F(FileImport, EachOwnerGetsAFolderHoldingOnlyItsOwnFiles) {
         pastas.push_back(arquivos.RegistrarPasta(pessoas.FieldByName("id_pessoa").AsString(), "QOR_PESSOAS"));
         arquivos.ImportarArquivos(pastas.back(), anexos);
     }
-    ASSERT_TRUE(arquivos.Executar());
+    ASSERT_NO_THROW(arquivos.Executar());
     ASSERT_EQ(pastas.size(), 2u);
     EXPECT_EQ(Rows(provider_.ConFileServer, "select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
                                             "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad"),
@@ -192,7 +192,7 @@ TEST_F(FileImport, FoldersAskedForAreRegisteredInBlocksInTheOrderAskedAndReachTh
     arquivos.RegistrarPastasPedidas();
     EXPECT_EQ(pasta.GetValue(0).AsInt64(), 501);
     EXPECT_EQ(pasta.GetValue(kDonos - 1).AsInt64(), 500 + kDonos + 1) << "owner 7 asked for two folders";
-    ASSERT_TRUE(arquivos.Executar());
+    ASSERT_NO_THROW(arquivos.Executar());
     EXPECT_EQ(arquivos.Gravados(), static_cast<std::uint64_t>(kDonos));
     EXPECT_EQ(arquivos.SemConteudo(), 1u);
 
@@ -234,11 +234,11 @@ TEST_F(FileImport, AFullBatchIsWrittenWhileAnOwnersFilesAreQueued) {
     EXPECT_EQ(gravados(), "350") << "one owner's files do not wait for the owner's end";
     EXPECT_EQ(arquivos.Pendentes(), 50u);
     EXPECT_EQ(arquivos.Gravados(), 350u);
-    ASSERT_TRUE(arquivos.Executar());
+    ASSERT_NO_THROW(arquivos.Executar());
     EXPECT_EQ(gravados(), "400");
     EXPECT_EQ(arquivos.Gravados(), 400u);
     EXPECT_EQ(arquivos.Pendentes(), 0u);
-    EXPECT_TRUE(arquivos.Executar()) << "nothing left: nothing written twice";
+    EXPECT_NO_THROW(arquivos.Executar()) << "nothing left: nothing written twice";
     EXPECT_EQ(arquivos.Gravados(), 400u);
 }
 
@@ -247,7 +247,7 @@ TEST_F(FileImport, TheContentConnectionIsLeftAsTheImporterFoundIt) {
     {
         TFileImport arquivos(provider_);
         arquivos.ImportarArquivos(1, OpenAnexos());
-        ASSERT_TRUE(arquivos.Executar());
+        ASSERT_NO_THROW(arquivos.Executar());
     }
     EXPECT_FALSE(provider_.ConFotos.InTransaction()) << "the importer's own read transaction ends with it";
     provider_.ConFotos.StartTransaction();
@@ -281,7 +281,7 @@ TEST_F(FileImport, AServiceNumberingItsFilesSetsTheKeyAndANullContentIsAnEmptyFi
     bool gravado = false;
     arquivos.ImportarArquivo(1, fotos, 777, [&] { gravado = true; });
     EXPECT_FALSE(gravado) << "read when its batch is written";
-    ASSERT_TRUE(arquivos.Executar());
+    ASSERT_NO_THROW(arquivos.Executar());
     EXPECT_TRUE(gravado);
     EXPECT_EQ(Rows(provider_.ConFileServer,
                    "select cod_arq, nome_arq, descricao_arq, tamanho_arq, hash_arq, octet_length(conteudo_arq) "
@@ -293,7 +293,7 @@ TEST_F(FileImport, ImportarPastaQueuesARegistrationUnderANewGuid) {
     auto cadastro = TDataSetFactory::GetInstance(&provider_.ConFileServer)->NewBatchQuery("");
     GerarInsert(*cadastro, "gr_cadastro", false);
     ImportarPasta("QOR_PESSOAS", 50, *cadastro);
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*cadastro, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*cadastro, ""));
     const test::TextRows rows =
         Rows(provider_.ConFileServer, "select cod_cad, char_length(origem_cad), tabela_cad, sistema_cad from gr_cadastro");
     EXPECT_EQ(rows, (test::TextRows{{"50", "32", "QOR_PESSOAS", "QOR"}}));

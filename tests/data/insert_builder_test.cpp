@@ -77,7 +77,7 @@ TEST_F(InsertBuilder, ParametersAreFoundInLowerCaseAndUnsetOnesGoInAsNull) {
         const std::size_t i = TDataSetUtils::IncArraySize(*q, 1);
         if (!ignore_pk) q->ParamByName("id_tst").SetAsInteger(i, 40);
         q->ParamByName("descricao_tst").SetAsString(i, ignore_pk ? "numerada" : "com chave");
-        ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+        ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     }
     TQuery& r = factory_->OpenQuery("select id_tst, descricao_tst, valor_tst from qor_teste order by id_tst");
     ASSERT_EQ(r.RecordCount(), 2u);
@@ -99,7 +99,7 @@ TEST_F(InsertBuilder, ComputedColumnsAreLeftOut) {
     GerarInsert(*q, "qor_calc", true);
     EXPECT_EQ(q->SQL(), "INSERT INTO qor_calc (VALOR_CLC) VALUES (:VALOR_CLC)");
     q->ParamByName("valor_clc").SetAsInteger(TDataSetUtils::IncArraySize(*q, 1), 21);
-    ASSERT_TRUE(TDataSetUtils::ExecutarArrayDML(*q, ""));
+    ASSERT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*q, ""));
     EXPECT_EQ(factory->OpenQuery("select dobro_clc from qor_calc").FieldByName("dobro_clc").AsInteger(), 42);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "data/provider_connection.h"
+#include "data/transacao_servico.h"
+#include "support/rows.h"
 #include "support/test_db.h"
 
 namespace qor {
@@ -35,6 +37,38 @@ TEST(Provider, MunicipalityListIsOrderedByOwnNameAndClosesWithTheWebConnection) 
     p.CloseWeb();
     EXPECT_FALSE(p.qryConMunicipio.Active());
     EXPECT_FALSE(p.ConWeb.IsOpen());
+}
+
+// A service's writes on the web, file-server and document-flow databases
+// are committed together, or rolled back together when the transaction is
+// left without its commit (a service that raised).
+TEST(ServiceTransaction, CommitsTheThreeDatabasesOrRollsThemBackWhenLeftUncommitted) {
+    const test::TempDatabase web("transacao-web"), files("transacao-fileserver"), flow("transacao-papyrant");
+    TProviderConnection p;
+    for (const auto& [connection, database] :
+         {std::pair{&p.ConWeb, &web}, std::pair{&p.ConFileServer, &files}, std::pair{&p.ConPapyrant, &flow}}) {
+        database->Exec({"create table t (v integer)"});
+        const db::ConnectionParams params = database->Params();
+        for (const auto& [name, value] : params.Entries()) connection->Params().Set(name, value);
+        connection->Open();
+    }
+    const auto write = [&p](int v) {
+        for (db::Connection* c : {&p.ConWeb, &p.ConFileServer, &p.ConPapyrant})
+            c->ExecSQL("insert into t (v) values (" + std::to_string(v) + ")");
+    };
+    {
+        TTransacaoServico committed(p);
+        write(1);
+        committed.Confirmar();
+    }
+    {
+        TTransacaoServico left(p);
+        write(2);
+    }
+    for (db::Connection* c : {&p.ConWeb, &p.ConFileServer, &p.ConPapyrant}) {
+        EXPECT_FALSE(c->InTransaction()) << c->Role();
+        EXPECT_EQ(test::Rows(*c, "select v from t"), (test::TextRows{{"1"}})) << c->Role();
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "helpers/stoppable_service.h"
 #include "helpers/work_folder.h"
 #include "run/carriers.h"
+#include "services/count_message.h"
 #include "services/service_list.h"
 #include "support/five_databases.h"
 #include "support/rows.h"
@@ -151,11 +152,11 @@ std::promise<void> release_slow_service;
 class TSlowService : public TServiceBase {
 public:
     explicit TSlowService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Lento") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         ReportarProgresso(1234, 5000);
         release_slow_service.get_future().wait();
         ReportarProgresso(5000, 5000);
-        return "Lentos: 5000 - Registro(s) Convertido(s)!";
+        return Convertidos("Lentos", 5000);
     }
 };
 
@@ -166,9 +167,9 @@ std::unique_ptr<TServiceBase> NewSlowService(TProviderConnection& AProvider) {
 class TFailingService : public TServiceBase {
 public:
     explicit TFailingService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Falha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
-        return "nunca";
+        return Convertidos("Nunca", 0);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -13,67 +12,27 @@
 #include "db/error.h"
 #include "run/carriers.h"
 #include "run/conversion_driver.h"
+#include "support/fake_run_log.h"
+#include "support/fake_services.h"
 #include "support/five_databases.h"
 
 namespace qor {
 namespace {
 
+using test::FakeRunLog;
+using test::Make;
 using test::Rows;
-
-// The front end as the driver sees it: every call, in order.
-class FakeLog final : public IRunLog {
-public:
-    void Clear() override { Record("clear"); lines_.clear(); }
-    std::size_t Append(const std::string& line) override {
-        Record("append " + line);
-        lines_.push_back(line);
-        return lines_.size() - 1;
-    }
-    std::size_t LineCount() const override { return lines_.size(); }
-    void ReplaceLine(std::size_t index, const std::string& line) override {
-        Record("replace " + std::to_string(index) + " " + line);
-        lines_.at(index) = line;
-    }
-    std::string Title() const override { return "Conversor QOR"; }
-    void SetTitle(const std::string& title) override { Record("title " + title); }
-    void DisableStartAndBack() override { Record("disable"); }
-    void ShowMessage(const std::string& message) override { Record("message " + message); }
-
-    std::vector<std::string> Calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    const std::vector<std::string>& Lines() const { return lines_; }
-
-private:
-    void Record(std::string call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
-    std::vector<std::string> lines_;
-};
-
-// Writes one neighbourhood, as a service's batch would.
-class TGravaBairro final : public TServiceBase {
-public:
-    explicit TGravaBairro(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Grava") {}
-    std::string Converter() override {
-        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Centro')");
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
-    }
-    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
-};
+using test::TEspera;
+using test::TGravaBairro;
 
 // Writes a neighbourhood, then meets a database error.
 class TFalha final : public TServiceBase {
 public:
     explicit TFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Falha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
-        return "nunca";
+        return {"nunca", std::nullopt};
     }
 };
 
@@ -81,26 +40,14 @@ std::atomic<int> g_depoisDaFalha{0};
 class TDepoisDaFalha final : public TServiceBase {
 public:
     explicit TDepoisDaFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Depois") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         ++g_depoisDaFalha;
-        return "";
-    }
-};
-
-// Holds the run until released.
-std::atomic<bool> g_liberado{false};
-class TEspera final : public TServiceBase {
-public:
-    explicit TEspera(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Espera") {}
-    std::string Converter() override {
-        while (!g_liberado) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return "Esperas: 0 - Registro(s) Convertido(s)!";
+        return {};
     }
 };
 
 // How TLados ends: normally, on a database error, or on a detail batch
-// that writes fewer rows than it queued (its result ignored, as services do
-// with detail batches).
+// that writes fewer rows than it queued.
 enum class TFim { Normal, Erro, Falta };
 TFim g_fim = TFim::Normal;
 
@@ -109,7 +56,7 @@ TFim g_fim = TFim::Normal;
 class TLados final : public TServiceBase {
 public:
     explicit TLados(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Lados") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         auto factory = TDataSetFactory::GetInstance(&FProvider.ConWeb);
         auto bairros = factory->NewBatchQuery("insert into qor_bairro (id_bai, descricao_bai) values (:id, :d)");
         bairros->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*bairros), 1);
@@ -126,7 +73,7 @@ public:
             detalhe->ParamByName("d").SetAsString(0, "Nenhum");
             TDataSetUtils::ExecutarArrayDML(*detalhe, 1);
         }
-        return "Lados: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Lados", 1);
     }
     std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
 };
@@ -135,26 +82,21 @@ public:
 class TDetalha final : public TServiceBase {
 public:
     explicit TDetalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Detalha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         AdicionarDetalhe("Usuarios: 1 criado(s):");
         AdicionarDetalhe("Usuarios: login maria.silva - MARIA SILVA");
-        return "Usuarios: 1 - Registro(s) Inserido(s)!";
+        return Inseridos("Usuarios", 1);
     }
 };
 class TDetalhaEFalha final : public TServiceBase {
 public:
     explicit TDetalhaEFalha(TProviderConnection& p) : TServiceBase(p, "Services.Teste.DetalhaEFalha") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         AdicionarDetalhe("Usuarios: login jose.souza - JOSE SOUZA");
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
-        return "nunca";
+        return {"nunca", std::nullopt};
     }
 };
-
-template <typename Service>
-std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
-    return std::make_unique<Service>(p);
-}
 
 class Driver : public ::testing::Test {
 protected:
@@ -174,7 +116,7 @@ protected:
 
     test::FiveDatabases dbs_{"driver"};
     TProviderConnection provider_;
-    FakeLog log_;
+    FakeRunLog log_;
     std::filesystem::path records_;
 };
 
@@ -192,7 +134,7 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
 
-    const auto& lines = log_.Lines();
+    const auto lines = log_.Lines();
     ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_TRUE(Logged(lines[1], "Bairros: 1 - Registro(s) Convertido(s)!"));
@@ -233,6 +175,7 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_EQ(recorded.str(), expected);
     const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
     EXPECT_EQ(json["resultado"], "falha_servico");
+    EXPECT_EQ(json["etapa"], "finalizacao") << "the finishing scripts run after a failed service";
     ASSERT_EQ(json["servicos"].size(), 2u);
     EXPECT_EQ(json["servicos"][0]["nome"], "Teste Grava");
     EXPECT_EQ(json["servicos"][0]["linhas"], 1);
@@ -281,7 +224,7 @@ TEST_F(Driver, StartIsRefusedWhenADatabaseIsOfAnotherKind) {
 
 TEST_F(Driver, SecondStartWhileARunIsUnderWayIsRefusedWithoutTouchingTheLog) {
     ChooseMunicipio();
-    g_liberado = false;
+    TEspera::Reter();
     TConversionDriver driver(provider_, log_, {&Make<TEspera>}, records_);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     while (log_.Lines().size() < 2 || log_.Lines().back() != "Convertendo: Teste Espera")
@@ -293,7 +236,7 @@ TEST_F(Driver, SecondStartWhileARunIsUnderWayIsRefusedWithoutTouchingTheLog) {
     ASSERT_EQ(calls.size(), callsBefore + 1);
     EXPECT_EQ(calls.back(), "message Uma conversão já está em andamento. Aguarde o seu término.");
 
-    g_liberado = true;
+    TEspera::Liberar();
     const TRunReport report = driver.Wait();
     EXPECT_EQ(report.resultado, TRunOutcome::Clean);
     EXPECT_EQ(log_.Calls().back(), "message Conversão finalizada com sucesso!");
@@ -345,7 +288,7 @@ TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
 
-    const auto& lines = log_.Lines();
+    const auto lines = log_.Lines();
     ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_NE(lines[1].find("Erro nos scripts de preparação: "), std::string::npos);
@@ -361,6 +304,7 @@ TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     EXPECT_EQ(log_.Calls().back(),
               "message Conversão finalizada com erro nos scripts de preparação. Veja o log da conversão.");
     EXPECT_EQ(report.resultado, TRunOutcome::ScriptFailed);
+    EXPECT_EQ(report.etapa, TEtapa::Preparacao);
     EXPECT_TRUE(report.servicos.empty());
     EXPECT_TRUE(Rows(provider_.ConWeb, "select 1 from qor_bairro").empty());
     EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider_.ConWeb)).empty());
@@ -384,7 +328,7 @@ TEST_F(Driver, SideDatabasesCommitAndRollBackWithTheService) {
     };
     for (const auto& c : cases) {
         g_fim = c.fim;
-        FakeLog log;
+        FakeRunLog log;
         TConversionDriver driver(provider_, log, {&Make<TLados>}, records_);
         ASSERT_EQ(driver.Start(), TStartResult::Started) << log.Calls().back();
         const TRunReport report = driver.Wait();
@@ -422,7 +366,7 @@ TEST_F(Driver, ServiceDetailsFollowTheCountLineOnceCommitted) {
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
 
-    const auto& lines = log_.Lines();
+    const auto lines = log_.Lines();
     ASSERT_GE(lines.size(), 5u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[1], "Usuarios: 1 - Registro(s) Inserido(s)!"));
     EXPECT_TRUE(Logged(lines[2], "Usuarios: 1 criado(s):"));

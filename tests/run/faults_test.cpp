@@ -20,6 +20,8 @@
 #include "run/carriers.h"
 #include "run/conversion_driver.h"
 #include "services/service_list.h"
+#include "support/fake_run_log.h"
+#include "support/fake_services.h"
 #include "support/five_databases.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
@@ -28,45 +30,15 @@ namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FakeRunLog;
+using test::Make;
+using test::TGravaBairro;
 
 std::string Read(const fs::path& file) {
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     return text.str();
 }
-
-// The lines and the messages the run leaves for the operator.
-class TextLog final : public IRunLog {
-public:
-    void Clear() override { lines.clear(); }
-    std::size_t Append(const std::string& line) override {
-        lines.push_back(line);
-        return lines.size() - 1;
-    }
-    std::size_t LineCount() const override { return lines.size(); }
-    void ReplaceLine(std::size_t index, const std::string& line) override { lines.at(index) = line; }
-    std::string Title() const override { return {}; }
-    void SetTitle(const std::string&) override {}
-    void DisableStartAndBack() override {}
-    void ShowMessage(const std::string& message) override { messages.push_back(message); }
-
-    std::vector<std::string> lines, messages;
-};
-
-template <typename Service>
-std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
-    return std::make_unique<Service>(p);
-}
-
-class TBairro final : public TServiceBase {
-public:
-    explicit TBairro(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Bairro") {}
-    std::string Converter() override {
-        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Antes')");
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
-    }
-    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
-};
 
 std::atomic<bool> g_trabalhando{false};
 
@@ -76,7 +48,7 @@ template <bool NoServidor>
 class TDemorado final : public TServiceBase {
 public:
     explicit TDemorado(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Demorado") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('desfeito.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('DESFEITA')");
@@ -91,7 +63,7 @@ public:
                 ReportarProgresso(i, 60000);
             }
         }
-        return "Demorados: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Demorados", 1);
     }
 };
 
@@ -109,9 +81,9 @@ TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
         TProviderConnection provider;
         dbs.AttachTo(provider);
         provider.SetMunicipio(3550308);
-        TextLog log;
+        FakeRunLog log;
         g_trabalhando = false;
-        TConversionDriver driver(provider, log, {&Make<TBairro>, c.service, &Make<TBairro>}, records);
+        TConversionDriver driver(provider, log, {&Make<TGravaBairro>, c.service, &Make<TGravaBairro>}, records);
         ASSERT_EQ(driver.Start(), TStartResult::Started) << c.where;
         while (!g_trabalhando) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         // As the command line does: again and again until the run ends.
@@ -135,16 +107,18 @@ TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
         EXPECT_EQ(report.mensagemFinal,
                   "Conversão interrompida pelo operador no serviço Teste Demorado. O serviço foi desfeito e os "
                   "seguintes não rodaram. Veja o log da conversão.");
-        EXPECT_EQ(log.messages.back(), report.mensagemFinal);
-        EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+        EXPECT_EQ(log.Messages().back(), report.mensagemFinal);
+        const auto lines = log.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
                             "Conversão interrompida pelo operador durante o serviço Teste Demorado. O serviço foi "
                             "desfeito."),
-                  log.lines.end())
-            << ::testing::PrintToString(log.lines);
+                  lines.end())
+            << ::testing::PrintToString(lines);
         const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
         EXPECT_EQ(json["resultado"], "interrompida");
+        EXPECT_EQ(json["etapa"], "servicos");
 
-        EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Antes"}}));
+        EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Centro"}}));
         EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
         EXPECT_TRUE(test::Rows(provider.ConPapyrant, "select 1 from doc_pessoa").empty());
         EXPECT_FALSE(LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)).empty())
@@ -162,11 +136,11 @@ fs::path g_pastaDoRegistro;
 class TTiraAPasta final : public TServiceBase {
 public:
     explicit TTiraAPasta(TProviderConnection& p) : TServiceBase(p, "Services.Teste.TiraAPasta") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Convertido')");
         fs::remove_all(g_pastaDoRegistro);
         std::ofstream(g_pastaDoRegistro) << "não é uma pasta";
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 1);
     }
 };
 
@@ -178,7 +152,7 @@ TEST(RecordFolder, ThatFailsAtTheEndLeavesTheConversionAndSaysWhere) {
     dbs.AttachTo(provider);
     provider.SetMunicipio(3550308);
     g_pastaDoRegistro = fs::path(dbs.web->Path()).parent_path() / ("registro-fim-" + std::to_string(::getpid()));
-    TextLog log;
+    FakeRunLog log;
     TConversionDriver driver(provider, log, {&Make<TTiraAPasta>}, g_pastaDoRegistro);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
@@ -214,13 +188,13 @@ TEST(RecordFolder, ThatCannotBeWrittenRefusesTheRunBeforeConverting) {
     if (::access(readOnly.c_str(), W_OK) != 0) cases.emplace_back(readOnly, "sem permissão de gravação");
 
     for (const auto& [folder, why] : cases) {
-        TextLog log;
-        TConversionDriver driver(provider, log, {&Make<TBairro>}, folder);
+        FakeRunLog log;
+        TConversionDriver driver(provider, log, {&Make<TGravaBairro>}, folder);
         EXPECT_EQ(driver.Start(), TStartResult::RegistroSemPasta) << folder;
-        EXPECT_EQ(log.messages, (std::vector<std::string>{
+        EXPECT_EQ(log.Messages(), (std::vector<std::string>{
                                     "O registro da conversão não pode ser gravado na pasta " + folder.string() + ": " +
                                     why + ". Nada foi convertido: rode a conversão numa pasta em que se possa gravar."}));
-        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(log.Lines().empty());
     }
     EXPECT_TRUE(test::Rows(provider.ConWeb, "select 1 from qor_bairro").empty());
     EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)).empty());

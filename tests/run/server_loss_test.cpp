@@ -17,6 +17,7 @@
 
 #include "db/error.h"
 #include "run/conversion_driver.h"
+#include "support/fake_services.h"
 #include "support/five_databases.h"
 #include "support/silent_run_log.h"
 
@@ -24,6 +25,8 @@ namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Make;
+using test::TGravaBairro;
 
 // A Firebird server of this test's own, so that killing it disturbs no other
 // test. While it lives, the test databases are made on it.
@@ -87,7 +90,7 @@ std::optional<db::ErrorKind> g_falhaDepois;
 class TNoMeio final : public TServiceBase {
 public:
     explicit TNoMeio(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Meio") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Meio')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('meio.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MEIO')");
@@ -99,24 +102,9 @@ public:
             g_falhaDepois = e.Kind();
             throw;
         }
-        return "Bairros: 2 - Registro(s) Convertido(s)!";
+        return Convertidos("Bairros", 2);
     }
 };
-
-class TAntes final : public TServiceBase {
-public:
-    explicit TAntes(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Antes") {}
-    std::string Converter() override {
-        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Antes')");
-        return "Bairros: 1 - Registro(s) Convertido(s)!";
-    }
-    std::vector<TWebTarget> WebTargets() const override { return {{"qor_bairro", {"descricao_bai"}}}; }
-};
-
-template <typename Service>
-std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
-    return std::make_unique<Service>(p);
-}
 
 // The server killed in the middle of a service: the run ends at once with a
 // failure naming the service and the lost connections, writes its record, and
@@ -130,7 +118,7 @@ TEST(ServerLoss, KilledServerEndsTheRunClearlyAndTheNextStartIsRefused) {
         dbs.AttachTo(provider);
         provider.SetMunicipio(3550308);
         test::SilentRunLog log;
-        TConversionDriver driver(provider, log, {&Make<TAntes>, &Make<TNoMeio>}, records);
+        TConversionDriver driver(provider, log, {&Make<TGravaBairro>, &Make<TNoMeio>}, records);
         ASSERT_EQ(driver.Start(), TStartResult::Started);
         while (!g_noMeio) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server.Kill();
@@ -164,10 +152,10 @@ TEST(ServerLoss, KilledServerEndsTheRunClearlyAndTheNextStartIsRefused) {
     dbs.AttachTo(provider);
     provider.SetMunicipio(3550308);
     test::SilentRunLog log;
-    TConversionDriver driver(provider, log, {&Make<TAntes>, &Make<TNoMeio>}, records);
+    TConversionDriver driver(provider, log, {&Make<TGravaBairro>, &Make<TNoMeio>}, records);
     EXPECT_EQ(driver.Start(), TStartResult::BaseNaoEmBranco);
     EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"),
-              (std::vector<std::vector<std::string>>{{"Antes"}}));
+              (std::vector<std::vector<std::string>>{{"Centro"}}));
     EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
     EXPECT_TRUE(test::Rows(provider.ConPapyrant, "select 1 from doc_pessoa").empty());
 }

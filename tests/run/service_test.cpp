@@ -31,8 +31,7 @@ TEST(Service, DisplayNameOfEveryServiceOfTheRunList) {
         {"Services.Fluxo.Pessoa", "Fluxo Pessoa"},
         {"Services.Fluxo.Usuario", "Fluxo Usuario"},
     };
-    TProviderConnection provider;
-    for (const auto& [module, name] : cases) EXPECT_EQ(TServiceBase(provider, module).GetNome(), name) << module;
+    for (const auto& [module, name] : cases) EXPECT_EQ(TServiceBase::NomeDoModulo(module), name) << module;
 }
 
 

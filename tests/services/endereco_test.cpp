@@ -35,7 +35,7 @@ protected:
         GerarInsert(*insert, "qor_endereco", false);
         TEndereco(provider_).Converter(*insert, input);
         for (input.First(); !input.Eof(); input.Next()) assigned_.push_back(input.FieldByName("id_enr").AsInteger());
-        EXPECT_TRUE(TDataSetUtils::ExecutarArrayDML(*insert, ""));
+        EXPECT_NO_THROW(TDataSetUtils::ExecutarArrayDML(*insert, ""));
         return Web("select id_enr, id_log_enr, id_bai_enr, id_dis_enr, id_mun_enr, id_reg_enr, id_pai_enr, "
                    "ehnomunicipio_enr, nome_log_enr, nome_bai_enr, cep_enr from qor_endereco order by id_enr desc");
     }

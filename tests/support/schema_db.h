@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/schema_builder.h"
+#include "data/transacao_servico.h"
 #include "support/test_db.h"
 
 namespace qor::test {

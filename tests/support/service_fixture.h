@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/provider_connection.h"
+#include "data/transacao_servico.h"
 #include "run/carriers.h"
 #include "support/five_databases.h"
 #include "support/rows.h"
@@ -23,15 +24,10 @@ namespace qor::test {
 // the file-server and document-flow connections join. Returns its message.
 template <typename Service>
 std::string RunService(Service& service, TProviderConnection& provider) {
-    provider.StartServiceTransaction();
-    try {
-        std::string message = service.Converter();
-        provider.ConWeb.Commit();
-        return message;
-    } catch (...) {
-        provider.ConWeb.Rollback();
-        throw;
-    }
+    TTransacaoServico transaction(provider);
+    std::string message = service.Converter().mensagem;
+    transaction.Confirmar();
+    return message;
 }
 
 template <typename Service>

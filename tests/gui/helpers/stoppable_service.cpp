@@ -3,13 +3,15 @@
 #include <chrono>
 #include <thread>
 
+#include "services/count_message.h"
+
 namespace qor::gui::test {
 namespace {
 
 class TStoppableService : public TServiceBase {
 public:
     explicit TStoppableService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Parada") {}
-    std::string Converter() override {
+    TResultadoConversao Converter() override {
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
         FProvider.ConFileServer.ExecSQL("insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_PESSOA', 'x')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('DESFEITA')");
@@ -18,7 +20,7 @@ public:
             ReportarProgresso(feitos % 1000, 1000);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return "Paradas: 0 - Registro(s) Convertido(s)!";
+        return Convertidos("Paradas", 0);
     }
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// The transaction of one service, on the web connection joined by the
+// file-server and document-flow connections: whatever ends the service
+// before it commits, its writes on all three are rolled back together.
+
+#include "data/provider_connection.h"
+
+namespace qor {
+
+class TTransacaoServico {
+public:
+    // Starts the service transaction (TProviderConnection::StartServiceTransaction).
+    explicit TTransacaoServico(TProviderConnection& AProvider);
+    // Rolls the transaction back unless it was committed; never raises.
+    ~TTransacaoServico();
+    TTransacaoServico(const TTransacaoServico&) = delete;
+    TTransacaoServico& operator=(const TTransacaoServico&) = delete;
+
+    // Commits on the three databases. A commit that fails leaves the
+    // transaction active, to be rolled back.
+    void Confirmar();
+    // Rolls back now, unless already committed or rolled back. The
+    // transaction ends even when the server refuses, which is raised.
+    void Desfazer();
+
+private:
+    db::Connection& FWeb;
+    bool FAtiva = true;
+};
+
+}  // namespace qor
