@@ -21,6 +21,27 @@ class ITransaction;
 
 namespace qor::db {
 
+// One database's part of a two-phase commit.
+struct PreparedTransaction {
+    std::string role;  // the connection's role
+    std::int64_t id;   // the transaction's number on that database
+};
+
+// Told of the steps of a two-phase commit, so that the decision can be kept
+// somewhere that outlives the program between the two phases.
+class CommitObserver {
+public:
+    virtual ~CommitObserver() = default;
+    // About to prepare: nothing is prepared yet. Raising here rolls every
+    // database back.
+    virtual void Preparing(const std::vector<PreparedTransaction>& transactions) = 0;
+    // Every database has prepared and none has committed. Raising here rolls
+    // every database back.
+    virtual void Prepared(const std::vector<PreparedTransaction>& transactions) = 0;
+    // One database has committed its part.
+    virtual void Committed(const std::string& role) { (void)role; }
+};
+
 class Connection {
 public:
     // role names the connection in errors ("desktop", "web"...).
@@ -57,6 +78,14 @@ public:
     // Ends the active transaction, and with it that of every connection
     // taking part in it.
     void Commit();
+    // The commit of a transaction over several connections, in two phases:
+    // AObserver is told the parts' numbers, each database prepares its part,
+    // AObserver is told again, then each database commits in the order the
+    // connections joined. A failure before every part is prepared, or raised
+    // by AObserver, rolls every part back. Once AObserver has been told of
+    // the prepared parts, a part that fails to commit is left prepared (in
+    // limbo) for whoever resolves it by the decision: the error says so.
+    void Commit(CommitObserver* AObserver);
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
 
@@ -89,6 +118,8 @@ private:
     struct SharedTransaction;
     // Forgets the active transaction on every connection that took part in it.
     void EndTransaction();
+    // Rolls back and forgets every member's part. Never throws.
+    static void RollbackMembers(SharedTransaction& shared) noexcept;
 
     std::string role_;
     ConnectionParams params_;

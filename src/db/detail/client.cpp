@@ -1,5 +1,6 @@
 #include "db/detail/client.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qor::db::detail {
@@ -47,22 +48,21 @@ Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment) {
     });
 }
 
-Firebird::ITransaction* StartDistributedTransaction(const std::vector<Firebird::IAttachment*>& attachments) {
-    return Call("start distributed transaction", [&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* tpb = TransactionParameters(st);
-        Firebird::IDtcStart* builder = Master()->getDtc()->startBuilder(st);
-        try {
-            for (Firebird::IAttachment* attachment : attachments)
-                builder->addWithTpb(st, attachment, tpb->getBufferLength(st), tpb->getBuffer(st));
-            Firebird::ITransaction* tra = builder->start(st);  // disposes the builder
-            tpb->dispose();
-            return tra;
-        } catch (...) {
-            builder->dispose();
-            tpb->dispose();
-            throw;
-        }
+std::int64_t TransactionId(Firebird::ITransaction* transaction) {
+    const unsigned char items[] = {isc_info_tra_id, isc_info_end};
+    unsigned char buffer[32] = {};
+    Call("transaction info", [&](Firebird::ThrowStatusWrapper* st) {
+        transaction->getInfo(st, sizeof items, items, sizeof buffer, buffer);
     });
+    if (buffer[0] != isc_info_tra_id) throw Error("The server did not tell the transaction's number");
+    const unsigned length = buffer[1] | buffer[2] << 8;
+    return LittleEndian(buffer + 3, std::min<unsigned>(length, 8));
+}
+
+std::int64_t LittleEndian(const unsigned char* bytes, unsigned length) {
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < length; ++i) value |= std::uint64_t{bytes[i]} << (8 * i);
+    return static_cast<std::int64_t>(value);
 }
 
 Work::Work(Firebird::IAttachment* attachment, Firebird::ITransaction* active)
