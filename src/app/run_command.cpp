@@ -13,8 +13,11 @@ namespace qor::app {
 
 int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
     TProviderConnection provider;
+    std::optional<std::string> aviso;
     try {
         const RunConfig config = LoadConfig(AConfigFile);
+        aviso = config.aviso;
+        if (aviso) AErr << *aviso << "\n";
         OpenAll(provider, config);
         ChooseMunicipio(provider, config);
     } catch (const std::exception& e) {

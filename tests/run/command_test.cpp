@@ -44,9 +44,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A configuration naming the five test databases, plus extra lines.
+    // A configuration naming the five test databases, plus extra lines; with
+    // APasswordEnv, each password is named by an environment variable of
+    // that prefix instead of written in the file.
     fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n",
-                    const std::string& extra = "") {
+                    const std::string& extra = "", const std::string& APasswordEnv = "") {
         std::string text = municipio;
         const std::pair<const char*, const test::TempDatabase*> sections[] = {
             {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()}, {"web", dbs_.web.get()},
@@ -54,13 +56,17 @@ protected:
         };
         for (const auto& [name, database] : sections) {
             const auto params = database->Params();
+            const std::string password =
+                APasswordEnv.empty() ? "password = \"" + *params.Get("Password") + "\""
+                                     : "password_env = \"" + APasswordEnv + name + "\"";
+            if (!APasswordEnv.empty()) ::setenv((APasswordEnv + name).c_str(), params.Get("Password")->c_str(), 1);
             text += std::string("\n[") + name + "]\npath = \"" + database->Path() + "\"\nuser = \"" +
-                    *params.Get("User_Name") + "\"\npassword = \"" + *params.Get("Password") + "\"\nport = " +
-                    *params.Get("Port") + "\n";
+                    *params.Get("User_Name") + "\"\n" + password + "\nport = " + *params.Get("Port") + "\n";
             passwords_.push_back(*params.Get("Password"));
         }
         const fs::path file = dir_ / "conversao.toml";
         std::ofstream(file) << text << extra;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
         return file;
     }
 
@@ -321,6 +327,7 @@ TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
         text.replace(from, text.find('"', from) - from, wrong);
         const fs::path config = dir_ / "senha-errada.toml";
         std::ofstream(config) << text;
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
         const std::string failure = std::string("Não foi possível conectar ao banco ") + c.role + " (servidor ";
         const std::string what = ").\nVerifique o usuário e a senha.\n";
 
@@ -343,6 +350,36 @@ TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
         EXPECT_EQ((check.out + check.err + run.out + run.err).find(wrong), std::string::npos);
     }
     EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(*dbs_.web->Connect())).empty());
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Passwords kept out of the file, and a file holding them that others can read.
+TEST_F(Commands, PasswordsComeFromTheEnvironmentAndAReadableFileHoldingThemIsWarnedOf) {
+    const Outcome fromEnvironment = Run("check", Config("municipio = \"São Paulo - SP\"\n", "", "QOR_TESTE_SENHA_"));
+    EXPECT_EQ(fromEnvironment.code, 0) << fromEnvironment.out << fromEnvironment.err;
+    EXPECT_EQ(fromEnvironment.out.find("[aviso]"), std::string::npos) << fromEnvironment.out;
+
+    ::unsetenv("QOR_TESTE_SENHA_fotos");
+    const Outcome missing = Run("check", dir_ / "conversao.toml");
+    EXPECT_EQ(missing.code, 1) << missing.out << missing.err;
+    EXPECT_NE(missing.err.find("[fotos] password_env: a variável de ambiente QOR_TESTE_SENHA_fotos não está definida"),
+              std::string::npos)
+        << missing.err;
+
+    const fs::path readable = Config();
+    fs::permissions(readable, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    const Outcome check = Run("check", readable);
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("[aviso]  Aviso: o arquivo de configuração " + readable.string() +
+                             " guarda senhas e pode ser lido por outros usuários"),
+              std::string::npos)
+        << check.out;
+    ExpectNoPassword(check.out + check.err);
 }
 
 }  // namespace

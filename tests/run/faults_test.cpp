@@ -242,6 +242,7 @@ void WriteConfig(TProviderConnection& provider, const fs::path& file) {
             << *params.Get("User_Name") << "\"\npassword = \"" << *params.Get("Password")
             << "\"\nport = " << *params.Get("Port") << "\n";
     }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The program started for real in a folder, its output into files there.
