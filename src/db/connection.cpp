@@ -25,6 +25,8 @@ Firebird::IXpbBuilder* BuildDpb(Firebird::ThrowStatusWrapper* st, const Connecti
         dpb->insertString(st, isc_dpb_password, password->c_str());
     if (auto charset = params.Get("CharacterSet"))
         dpb->insertString(st, isc_dpb_lc_ctype, charset->c_str());
+    // Shown by the server's monitoring tables as the attachment's program.
+    if (auto process = params.Get("ProcessName")) dpb->insertString(st, isc_dpb_process_name, process->c_str());
     if (creating) {
         dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(st, isc_dpb_page_size, 8192);
@@ -116,9 +118,9 @@ Firebird::IAttachment* Connection::Attachment() const {
     return attachment_;
 }
 
-void Connection::StartTransaction() {
+void Connection::StartTransaction(LockWait wait) {
     if (transaction_) throw UsageError("A transaction is already active on the " + role_ + " connection");
-    transaction_ = detail::StartTransaction(Attachment());
+    transaction_ = detail::StartTransaction(Attachment(), wait == LockWait::Wait);
 }
 
 void Connection::StartTransaction(const std::vector<Connection*>& AJoining) {

@@ -4,7 +4,8 @@
 // transaction of its own that commits when the statement is done.
 //
 // Parameters (names as the product's connections use them): Server, Port,
-// Database, User_Name, Password, CharacterSet. A missing entry means the
+// Database, User_Name, Password, CharacterSet, and ProcessName (the program
+// the server's monitoring shows for the attachment). A missing entry means the
 // client library's default.
 
 #include <cstdint>
@@ -69,7 +70,10 @@ public:
     // Never throws.
     void CancelOperation() const noexcept;
 
-    void StartTransaction();
+    // Whether a statement that meets a row another transaction holds waits
+    // for it or fails at once with a lock conflict.
+    enum class LockWait { Wait, NoWait };
+    void StartTransaction(LockWait wait = LockWait::Wait);
     // Starts one transaction over this connection and those of AJoining that
     // are open. Statements on any of them run inside it, and Commit or
     // Rollback on any of them ends it on all: the commit is two-phase, so

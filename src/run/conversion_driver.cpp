@@ -13,6 +13,7 @@
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
+#include "run/decisoes_commit.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
@@ -214,6 +215,16 @@ TStartResult TConversionDriver::Start() {
         return TStartResult::RegistroSemPasta;
     }
     FReport = TRunReport{};
+    FReport.inicio = std::chrono::system_clock::now();
+    // Made now, so that the run's commit decisions have a place from its
+    // first service on.
+    try {
+        FReport.registro = NewRunRecordFolder(FRecordsFolder, FReport.inicio);
+    } catch (const std::exception& e) {
+        FLog.ShowMessage(kRegistroSemPasta + FRecordsFolder.string() + ": " + e.what() +
+                         ". Nada foi convertido: rode a conversão numa pasta em que se possa gravar.");
+        return TStartResult::RegistroSemPasta;
+    }
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
     FReport.baseWeb = FProvider.ConWeb.Params().Get("Database").value_or("");
@@ -270,7 +281,7 @@ void TConversionDriver::ConfirmarServico() {
         FInterrupcaoAtendida = true;
         throw TInterrupcao();
     }
-    FProvider.ConWeb.Commit();
+    FProvider.ConWeb.Commit(FDecisoes);
 }
 
 TRunReport TConversionDriver::Wait() {
@@ -283,8 +294,10 @@ void TConversionDriver::Run() {
     TRunReport& report = FReport;
     try {
         Logar(log, "Conversão Iniciada");
-        report.inicio = std::chrono::system_clock::now();
         const auto inicio = Clock::now();
+        TDecisoesCommit decisoes(report.registro,
+                                 {&FProvider.ConWeb, &FProvider.ConFileServer, &FProvider.ConPapyrant});
+        FDecisoes = &decisoes;
 
         // The start check found no carrier; should it have appeared since,
         // it belongs to someone else and a failed preparation leaves it alone.
@@ -325,6 +338,7 @@ void TConversionDriver::Run() {
                         log.Progress(nome, feitos, total);
                     });
                     result.mensagem = servico->Converter();
+                    decisoes.SetServico(result.nome);
                     log.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
                     ConfirmarServico();
                     result.detalhes = servico->Detalhes();
@@ -426,9 +440,10 @@ void TConversionDriver::Run() {
         FInterrupcaoAtendida = true;
     }
     try {
-        report.registro = WriteRunRecord(report, FRecordsFolder);
+        WriteRunRecord(report, report.registro);
     } catch (...) {
         report.falhaRegistro = MensagemDeErro(std::current_exception());
+        report.registro.clear();
     }
     if (reprovada) report.mensagemFinal = MensagemConciliacaoReprovada(report);  // now with the record's path
     try {

@@ -142,6 +142,8 @@ private:
     bool FInterrupcaoAtendida = false;
     std::thread FWorker;
     TRunReport FReport;
+    // Where the run keeps its commit decisions; set while the run is under way.
+    db::CommitObserver* FDecisoes = nullptr;
 };
 
 }  // namespace qor

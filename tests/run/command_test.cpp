@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "data/web_catalog.h"
+#include "db/limbo.h"
+#include "db/statement.h"
 #include "run/carriers.h"
 #include "support/five_databases.h"
 
@@ -381,6 +383,52 @@ TEST_F(Commands, PasswordsComeFromTheEnvironmentAndAReadableFileHoldingThemIsWar
         << check.out;
     ExpectNoPassword(check.out + check.err);
 }
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A run whose program ends between the two phases of a service's commit: at
+// the decision, or once 0, 1 or 2 of the web, file-server and document-flow
+// databases committed. recover settles every part as the run decided, so the
+// three databases agree: the service is wholly there, or wholly absent.
+class CommitFaults : public Commands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
+    dbs_.desktop->Exec({"insert into pessoa (id_pessoa, nome, id_familia) values (1, 'MARIA DA SILVA', 0)",
+                        "insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) "
+                        "values (1, 1, 'RG', '.jpg')"});
+    dbs_.fotos->Exec({"insert into anexos (id_anexo, anexo) values (1, x'FFD8FFE0')"});
+    const std::string point = std::string("Pessoa:") + GetParam();
+    const fs::path config = Config();
+    ::setenv("QOR_TESTE_FIM_NO_COMMIT", point.c_str(), 1);
+    const Outcome run = Run("run", config);
+    ::unsetenv("QOR_TESTE_FIM_NO_COMMIT");
+    ASSERT_EQ(run.code, 97) << run.out << run.err;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_NE(recover.out.find("Transação em limbo resolvida"), std::string::npos) << recover.out << recover.err;
+    const bool decided = point != "Pessoa:decisao";
+    EXPECT_NE(recover.out.find(decided ? " confirmada, como a conversão" : " desfeita, como a conversão"),
+              std::string::npos)
+        << recover.out;
+    for (const test::TempDatabase* db : {dbs_.web.get(), dbs_.fileserver.get(), dbs_.papyrant.get()}) {
+        auto connection = db->Connect();
+        EXPECT_TRUE(db::ListLimbo(*connection).empty()) << db->Path();
+    }
+    const auto count = [](const test::TempDatabase& db, const char* sql) {
+        return db::Select(*db.Connect(), db::ParseNamedParams(sql), {}).rows[0][0].AsInt64();
+    };
+    const std::int64_t persons = count(*dbs_.web, "select count(*) from qor_pessoa where nome_pes = 'MARIA DA SILVA'");
+    const std::int64_t files = count(*dbs_.fileserver, "select count(*) from gr_arquivos");
+    EXPECT_EQ(persons, decided ? 1 : 0);
+    EXPECT_EQ(files, decided ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"),
+                         [](const auto& info) { return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param; });
 
 }  // namespace
 }  // namespace qor

@@ -26,21 +26,22 @@ std::string FormatStatus(const Firebird::IStatus* status) {
 
 namespace {
 
-// Read-write, read committed (seeing the latest committed version), waiting on locks.
-Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st) {
+// Read-write, read committed (seeing the latest committed version), waiting
+// on locks unless told not to.
+Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st, bool wait) {
     Firebird::IXpbBuilder* tpb = Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
     tpb->insertTag(st, isc_tpb_write);
     tpb->insertTag(st, isc_tpb_read_committed);
     tpb->insertTag(st, isc_tpb_rec_version);
-    tpb->insertTag(st, isc_tpb_wait);
+    tpb->insertTag(st, wait ? isc_tpb_wait : isc_tpb_nowait);
     return tpb;
 }
 
 }  // namespace
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment) {
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait) {
     return Call("start transaction", [&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* tpb = TransactionParameters(st);
+        Firebird::IXpbBuilder* tpb = TransactionParameters(st, wait);
         Firebird::ITransaction* tra =
             attachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();

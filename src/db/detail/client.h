@@ -53,7 +53,7 @@ private:
     bool own_;
 };
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment);
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait = true);
 // An unsigned little-endian number of up to 8 bytes, as info replies carry them.
 std::int64_t LittleEndian(const unsigned char* bytes, unsigned length);
 
