@@ -171,7 +171,7 @@ void OpenConnection(db::Connection& AConnection, const ConnectionConfig& AConfig
     try {
         AConnection.Open();
     } catch (const std::exception& e) {
-        throw ConfigError(ConnectionFailureMessage(AConnection.Role(), params, e.what()));
+        throw ConfigError(ConnectionFailureMessage(AConnection.Role(), params, e));
     }
 }
 

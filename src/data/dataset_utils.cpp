@@ -17,31 +17,19 @@ std::string TargetTable(const std::string& sql) {
     return std::regex_search(sql, m, target) ? m[1].str() : std::string();
 }
 
-// The column a server message names: NOT NULL ("validation error for
-// column "T"."C""), foreign and unique keys ("Problematic key value is
-// ("C" = ...)").
-std::string ReportedColumn(const std::string& message) {
-    static const std::regex not_null(R"re(validation error for column "[^"]*"\."([^"]+)")re");
-    static const std::regex key(R"re(Problematic key value is \("([^"]+)")re");
-    std::smatch m;
-    if (std::regex_search(message, m, not_null) || std::regex_search(message, m, key)) return m[1].str();
-    return {};
-}
-
 std::size_t CharacterCount(const std::string& utf8) {
     std::size_t n = 0;
     for (const unsigned char c : utf8) n += (c & 0xC0) != 0x80;
     return n;
 }
 
-// The server does not name the column of a too-long text ("string right
-// truncation ... expected length 30, actual 41"): the parameters of the row
-// whose text is that long are the candidates, named as unquoted columns are.
-std::string TruncatedColumn(TQuery& query, std::size_t row, const std::string& message) {
-    static const std::regex lengths(R"(expected length (\d+), actual (\d+))");
-    std::smatch m;
-    if (!std::regex_search(message, m, lengths)) return {};
-    const std::size_t actual = std::stoul(m[2].str());
+// The server does not name the column of a too-long text, only the lengths:
+// the parameters of the row whose text is that long are the candidates,
+// named as unquoted columns are.
+std::string TruncatedColumn(TQuery& query, std::size_t row, const db::Error& error) {
+    const auto lengths = error.Truncation();
+    if (!lengths) return {};
+    const std::size_t actual = lengths->actual;
     std::string names;
     for (std::size_t k = 0; k < query.ParamCount(); ++k) {
         TParam param(query, k);
@@ -81,19 +69,20 @@ bool TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHe
     } catch (const db::UsageError&) {
         throw;  // a fault of the caller, not of the data
     } catch (const db::BatchError& e) {
-        // The server refused a packed block: find the row, and its own message.
-        std::string message = e.what();
+        // The server refused a packed block: find the row, and its own error.
+        db::Error refused = e;
         std::string row_help, column;
         if (auto failed = AQuery.FindFailingRow(e.FirstRow(), e.RowCount())) {
-            message = failed->message;
+            refused = failed->error;
             row_help = AQuery.RowHelp(failed->row);
-            column = ReportedColumn(message);
-            if (column.empty()) column = TruncatedColumn(AQuery, failed->row, message);
+            column = refused.Column();
+            if (column.empty()) column = TruncatedColumn(AQuery, failed->row, refused);
         }
         const std::string where = Identification(TargetTable(AQuery.SQL()), column, row_help);
-        throw db::Error(AErrorHelp + "\r\n" + message + (where.empty() ? "" : "\r\n" + where), e.Sql());
+        throw db::Error(AErrorHelp + "\r\n" + refused.what() + (where.empty() ? "" : "\r\n" + where), e.Sql(),
+                        refused.Status());
     } catch (const db::Error& e) {
-        throw db::Error(AErrorHelp + "\r\n" + e.what(), e.Sql());
+        throw db::Error(AErrorHelp + "\r\n" + e.what(), e.Sql(), e.Status());
     }
     // Rows the database silently skipped would be lost with the service
     // reported as done: the service fails instead, and is rolled back.

@@ -118,8 +118,7 @@ TFileImport::TFileImport(TProviderConnection& AProvider, db::Connection& AConexa
         FParamOrigens.push_back(FPastas->ParamByName(fmt::format("origem_cad{}", i)));
         FParamTabelas.push_back(FPastas->ParamByName(fmt::format("tabela_cad{}", i)));
     }
-    FArquivos = file_server->NewBatchQuery("");
-    GerarInsert(*FArquivos, "gr_arquivos", AChave == TChaveArquivo::PeloServidor);
+    FArquivos = NovoInsert(*file_server, "gr_arquivos", AChave == TChaveArquivo::PeloServidor);
     FConteudos = TDataSetFactory::GetInstance(&AConexaoConteudo)->NewQuery(kNotOwned);
     FConteudos->SetSQL(LeituraConteudos(FOrigem));
     FConteudos->SetKeepPrepared(true);

@@ -205,7 +205,7 @@ std::optional<TQuery::FailedRow> TQuery::FindFailingRow(std::size_t first, std::
             } catch (const db::UsageError&) {
                 throw;
             } catch (const db::Error& e) {
-                failed = FailedRow{row, e.what()};
+                failed = FailedRow{row, e};
             }
         }
     } catch (...) {

@@ -23,6 +23,7 @@
 #include "db/column.h"
 #include "db/connection.h"
 #include "db/detail/text.h"
+#include "db/error.h"
 #include "db/named_params.h"
 #include "db/statement.h"
 #include "db/value.h"
@@ -168,10 +169,10 @@ public:
     const std::string& RowHelp(std::size_t row) const;
     // Replays rows [first, first + count) one at a time, under a savepoint
     // (or in a transaction of its own that is rolled back), and returns the
-    // first that fails with the server's message; nothing stays written.
+    // first that fails with the server's error; nothing stays written.
     struct FailedRow {
         std::size_t row;
-        std::string message;
+        db::Error error;
     };
     std::optional<FailedRow> FindFailingRow(std::size_t first, std::size_t count);
     std::uint64_t RowsAffected() const { return FRowsAffected; }

@@ -75,7 +75,7 @@ void Connection::Open() {
         attachment_ = Attach(params_, false);
         attachment_number_ = ++opened;
     } catch (const Error& e) {
-        throw Error(e.what());  // the connection string is not part of the message
+        throw Error(e.what(), {}, e.Status());  // the connection string is not part of the message
     }
 }
 

@@ -2,37 +2,85 @@
 // The one error type of the database layer.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qor::db {
 
-// A database or client error: the server's full message, and the statement
-// that raised it when there was one.
+// One error of the server's status vector: its code and the arguments the
+// server filled into its message (texts as given, numbers in decimal).
+struct StatusEntry {
+    std::intptr_t code;
+    std::vector<std::string> args;
+};
+
+// What went wrong, as far as callers act on it; read from the codes, never
+// from the message, which the client may word differently.
+enum class ErrorKind {
+    LostConnection,    // the network or the server went away, or the attachment was shut down
+    WrongCredentials,  // user name and password not accepted
+    Unreachable,       // no server answers at that host and port
+    FileNotFound,      // the server could not open or read the database file
+    NotADatabase,      // the file is no database of this server's on-disk structure
+    TableUnknown,      // the statement names a table the database lacks
+    KeyViolation,      // primary, unique or foreign key
+    NotNull,           // a NULL for a NOT NULL column
+    Truncation,        // a text longer than its column
+    LockConflict,      // a row that another transaction changed or holds
+    Cancelled,         // stopped by Connection::CancelOperation
+    TooManyContexts,   // more tables in one statement than the server takes
+    Other,
+};
+
+// The lengths of a truncated text, in characters: the column's and the text's.
+struct TruncatedLengths {
+    std::size_t expected;
+    std::size_t actual;
+};
+
+// A database or client error: the server's full message, the statement that
+// raised it when there was one, and the server's status vector.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message, std::string sql = {})
-        : std::runtime_error(message), sql_(std::move(sql)) {}
+    explicit Error(const std::string& message, std::string sql = {}, std::vector<StatusEntry> status = {})
+        : std::runtime_error(message), sql_(std::move(sql)), status_(std::move(status)) {}
 
     const std::string& Sql() const noexcept { return sql_; }
+    // The server's errors in its order; empty for errors the layer raises itself.
+    const std::vector<StatusEntry>& Status() const noexcept { return status_; }
+
+    ErrorKind Kind() const;
+    // The column a validation error names (NOT NULL, a domain's check), or
+    // the first column of the value a key violation refused; empty for others.
+    std::string Column() const;
+    // The lengths a truncation reports; none for other errors.
+    std::optional<TruncatedLengths> Truncation() const;
 
 private:
+    // The arguments of the first error with that code, or nullptr.
+    const std::vector<std::string>* ArgsOf(std::intptr_t code) const;
+
     std::string sql_;
+    std::vector<StatusEntry> status_;
 };
 
 // Misuse of the layer by its caller (statement on a closed connection,
-// unknown parameter name, wrong field type...).
+// unknown parameter name, wrong field type...). It carries no status.
 class UsageError : public Error {
 public:
-    using Error::Error;
+    explicit UsageError(const std::string& message, std::string sql = {}) : Error(message, std::move(sql)) {}
 };
 
 // A batch execution that the server refused: the rows of the packed block
 // (or the single row) that was being executed, counted from the batch's first.
 class BatchError : public Error {
 public:
-    BatchError(const std::string& message, std::string sql, std::size_t first_row, std::size_t row_count)
-        : Error(message, std::move(sql)), first_row_(first_row), row_count_(row_count) {}
+    BatchError(const Error& error, std::size_t first_row, std::size_t row_count)
+        : Error(error), first_row_(first_row), row_count_(row_count) {}
 
     std::size_t FirstRow() const noexcept { return first_row_; }
     std::size_t RowCount() const noexcept { return row_count_; }

@@ -348,7 +348,7 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
                     });
                     break;
                 } catch (const Error& e) {
-                    if (per_block == 1 || std::string(e.what()).find("Too many Contexts") == std::string::npos) throw;
+                    if (per_block == 1 || e.Kind() != ErrorKind::TooManyContexts) throw;
                     per_block /= 2;
                 }
             }
@@ -360,7 +360,7 @@ std::uint64_t ExecuteBatch(Connection& connection, const ParsedStatement& statem
         throw;
     } catch (const Error& e) {
         if (running_count == 0) throw;
-        throw BatchError(e.what(), e.Sql(), running_first, running_count);
+        throw BatchError(e, running_first, running_count);
     }
     work.Done();
     return affected;

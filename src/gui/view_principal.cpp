@@ -341,8 +341,8 @@ bool TViewPrincipal::Connect(DatabasePage& page) {
     try {
         connection.Open();
     } catch (const std::exception& e) {
-        gui::ShowMessage(MessageKind::Error, QString::fromStdString(ConnectionFailureMessage(
-                                                 page.heading, connection.Params(), e.what())));
+        gui::ShowMessage(MessageKind::Error,
+                         QString::fromStdString(ConnectionFailureMessage(page.heading, connection.Params(), e)));
         return false;
     }
     if (connection.IsOpen() && FProvider->ConWeb.IsOpen() && !FProvider->qryConMunicipio.Active() &&

@@ -3,6 +3,7 @@
 // on which server, port and file, and what to check; the server's own text
 // follows as the detail.
 
+#include <exception>
 #include <string>
 
 #include "db/connection_params.h"
@@ -11,8 +12,9 @@ namespace qor {
 
 // ADatabase names the database as the operator knows it ("QOR Web" in the
 // window, "web" on the command line); AParams are the connection's
-// parameters as they were tried; AServerText is the client's message.
+// parameters as they were tried; AError is what the opening raised: its kind
+// picks the advice, its message is the detail.
 std::string ConnectionFailureMessage(const std::string& ADatabase, const db::ConnectionParams& AParams,
-                                     const std::string& AServerText);
+                                     const std::exception& AError);
 
 }  // namespace qor

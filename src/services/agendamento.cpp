@@ -9,6 +9,7 @@
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "services/atendimento_comum.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -54,6 +55,29 @@ constexpr const char* kAtendimentosIndividuais = R"(  select ate.id_ate, ate.id_
 
 constexpr const char* kPlural = "Agendamentos";
 
+struct TColunasAgenda {
+    static constexpr TColunasAlvo kAlvo{"qor_agenda",
+                                        {"id_agd", "id_cnv", "descricao_agd", "status_agd", "prioridade_agd",
+                                         "tipo_agd", "id_uni_agd", "observacao_agd", "id_prf_agd", "id_prf_criou_agd",
+                                         "dt_inicio_agd", "dt_fim_agd", "data_agd", "id_prf_ate_agd", "id_ate_agd"}};
+    TParam id, id_cnv, descricao, status, prioridade, tipo, unidade, observacao, profissional, criou, inicio, fim, data,
+        profissional_atendimento, atendimento;
+};
+
+struct TColunasPessoa {
+    static constexpr TColunasAlvo kAlvo{"qor_agenda_pessoa", {"id_agd_agp", "id_pes_agp", "principal_agp"}};
+    TParam agenda, pessoa, principal;
+};
+
+struct TColunasAcompanhante {
+    static constexpr TColunasAlvo kAlvo{"qor_agenda_profissional", {"id_agd_apr", "id_prf_apr"}};
+    TParam agenda, profissional;
+};
+
+struct TColunasAnotacao {
+    static constexpr TColunasAlvo kAlvo{"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_agd_ano"}};
+    TParam prontuario, tipo, data, agenda;
+};
 
 }  // namespace
 
@@ -90,22 +114,10 @@ std::string TAgendamento::Converter() {
     auto link_atendimentos =
         CreateMasterDetail(agendamentos, atendimentos, "id_unidade;id_visita", "sigla_uni;id_cnv");
 
-    TParam p_id = agenda_insert->ParamByName("id_agd"), p_cnv = agenda_insert->ParamByName("id_cnv"),
-           p_descricao = agenda_insert->ParamByName("descricao_agd"), p_status = agenda_insert->ParamByName("status_agd"),
-           p_prioridade = agenda_insert->ParamByName("prioridade_agd"), p_tipo = agenda_insert->ParamByName("tipo_agd"),
-           p_unidade = agenda_insert->ParamByName("id_uni_agd"),
-           p_observacao = agenda_insert->ParamByName("observacao_agd"),
-           p_profissional = agenda_insert->ParamByName("id_prf_agd"),
-           p_criou = agenda_insert->ParamByName("id_prf_criou_agd"),
-           p_inicio = agenda_insert->ParamByName("dt_inicio_agd"), p_fim = agenda_insert->ParamByName("dt_fim_agd"),
-           p_data = agenda_insert->ParamByName("data_agd"),
-           p_prf_ate = agenda_insert->ParamByName("id_prf_ate_agd"), p_ate = agenda_insert->ParamByName("id_ate_agd");
-    TParam p_agp_pes = pessoa_insert->ParamByName("id_pes_agp"), p_agp_agd = pessoa_insert->ParamByName("id_agd_agp"),
-           p_agp_principal = pessoa_insert->ParamByName("principal_agp");
-    TParam p_ano_pro = anotacao_insert->ParamByName("id_pro_ano"), p_ano_agd = anotacao_insert->ParamByName("id_agd_ano"),
-           p_ano_data = anotacao_insert->ParamByName("data_ano"), p_ano_tipo = anotacao_insert->ParamByName("tipo_ano");
-    TParam p_apr_agd = profissional_insert->ParamByName("id_agd_apr"),
-           p_apr_prf = profissional_insert->ParamByName("id_prf_apr");
+    auto agd = Parametros<TColunasAgenda>(*agenda_insert);
+    auto agp = Parametros<TColunasPessoa>(*pessoa_insert);
+    auto ano = Parametros<TColunasAnotacao>(*anotacao_insert);
+    auto apr = Parametros<TColunasAcompanhante>(*profissional_insert);
     const TField f_id = agendamentos.FieldByName("id_agd"), f_data = agendamentos.FieldByName("data"),
                  f_hora = agendamentos.FieldByName("hora"), f_ok = agendamentos.FieldByName("flag_ok"),
                  f_observacao = agendamentos.FieldByName("observacao"), f_tipo = agendamentos.FieldByName("tipo_agd"),
@@ -123,41 +135,41 @@ std::string TAgendamento::Converter() {
         const std::size_t i = TDataSetUtils::IncArraySize(*agenda_insert, 1);
         agenda_insert->SetRowHelp(i, fmt::format("desktop {} appointment {}",
                                                  f_tipo.AsInteger() == 0 ? "attendance" : "visit", f_id.AsLargeInt()));
-        p_id.SetAsInteger(i, p);
-        p_cnv.SetAsInteger(i, p);
-        p_descricao.SetAsString(i, f_descricao.AsString());
-        p_status.SetAsInteger(i, f_ok.AsString() == "S" ? 1 : 0);
-        p_prioridade.SetAsInteger(i, 0);
-        p_tipo.SetAsInteger(i, f_tipo.AsInteger());
-        p_unidade.SetAsInteger(i, unidades.IsEmpty() ? 0 : f_id_uni.AsLargeInt());
-        p_observacao.SetAsString(i, f_observacao.AsString());
+        agd.id.SetAsInteger(i, p);
+        agd.id_cnv.SetAsInteger(i, p);
+        agd.descricao.SetAsString(i, f_descricao.AsString());
+        agd.status.SetAsInteger(i, f_ok.AsString() == "S" ? 1 : 0);
+        agd.prioridade.SetAsInteger(i, 0);
+        agd.tipo.SetAsInteger(i, f_tipo.AsInteger());
+        agd.unidade.SetAsInteger(i, unidades.IsEmpty() ? 0 : f_id_uni.AsLargeInt());
+        agd.observacao.SetAsString(i, f_observacao.AsString());
         const std::int64_t profissional = profissionais.IsEmpty() ? atendimento::kProfissionalConversao : f_id_prf.AsLargeInt();
-        p_profissional.SetAsInteger(i, profissional);
-        p_criou.SetAsInteger(i, profissional);
+        agd.profissional.SetAsInteger(i, profissional);
+        agd.criou.SetAsInteger(i, profissional);
         const db::DateTime inicio = Inicio(f_data.AsDateTime(), f_hora.AsDateTime());
-        p_inicio.SetAsDateTime(i, inicio);
-        p_fim.SetAsDateTime(i, Fim(inicio));
-        p_data.SetAsDateTime(i, inicio);
+        agd.inicio.SetAsDateTime(i, inicio);
+        agd.fim.SetAsDateTime(i, Fim(inicio));
+        agd.data.SetAsDateTime(i, inicio);
         if (!atendimentos.IsEmpty()) {
-            p_prf_ate.SetAsInteger(i, f_prf_ate.AsLargeInt());
-            p_ate.SetAsInteger(i, f_id_ate.AsLargeInt());
+            agd.profissional_atendimento.SetAsInteger(i, f_prf_ate.AsLargeInt());
+            agd.atendimento.SetAsInteger(i, f_id_ate.AsLargeInt());
         }
 
         const std::size_t a = TDataSetUtils::IncArraySize(*pessoa_insert, 1);
-        p_agp_pes.SetAsInteger(a, pessoas.IsEmpty() ? 0 : f_id_pes.AsLargeInt());
-        p_agp_agd.SetAsInteger(a, p);
-        p_agp_principal.SetAsString(a, "S");
+        agp.pessoa.SetAsInteger(a, pessoas.IsEmpty() ? 0 : f_id_pes.AsLargeInt());
+        agp.agenda.SetAsInteger(a, p);
+        agp.principal.SetAsString(a, "S");
 
         const std::size_t n = TDataSetUtils::IncArraySize(*anotacao_insert, 1);
-        if (!pessoas.IsEmpty() && !f_id_pro.IsNull()) p_ano_pro.SetAsInteger(n, f_id_pro.AsLargeInt());
-        p_ano_agd.SetAsInteger(n, p);
-        p_ano_data.SetAsDateTime(n, f_data.AsDateTime());
-        p_ano_tipo.SetAsInteger(n, 3);
+        if (!pessoas.IsEmpty() && !f_id_pro.IsNull()) ano.prontuario.SetAsInteger(n, f_id_pro.AsLargeInt());
+        ano.agenda.SetAsInteger(n, p);
+        ano.data.SetAsDateTime(n, f_data.AsDateTime());
+        ano.tipo.SetAsInteger(n, 3);
 
         if (!acompanhantes.IsEmpty()) {
             const std::size_t r = TDataSetUtils::IncArraySize(*profissional_insert, 1);
-            p_apr_agd.SetAsInteger(r, p);
-            p_apr_prf.SetAsInteger(r, f_acompanhante.AsLargeInt());
+            apr.agenda.SetAsInteger(r, p);
+            apr.profissional.SetAsInteger(r, f_acompanhante.AsLargeInt());
         }
     }
 
@@ -171,15 +183,7 @@ std::string TAgendamento::Converter() {
 }
 
 std::vector<TWebTarget> TAgendamento::WebTargets() const {
-    return {
-        {"qor_agenda",
-         {"id_agd", "id_cnv", "descricao_agd", "status_agd", "prioridade_agd", "tipo_agd", "id_uni_agd",
-          "observacao_agd", "id_prf_agd", "id_prf_criou_agd", "dt_inicio_agd", "dt_fim_agd", "data_agd",
-          "id_prf_ate_agd", "id_ate_agd"}},
-        {"qor_agenda_pessoa", {"id_agd_agp", "id_pes_agp", "principal_agp"}},
-        {"qor_agenda_profissional", {"id_agd_apr", "id_prf_apr"}},
-        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_agd_ano"}},
-    };
+    return {Alvo<TColunasAgenda>(), Alvo<TColunasPessoa>(), Alvo<TColunasAcompanhante>(), Alvo<TColunasAnotacao>()};
 }
 
 }  // namespace qor

@@ -8,8 +8,10 @@
 #include "data/file_import.h"
 #include "data/generator_factory.h"
 #include "data/identidade.h"
+#include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "services/atendimento_comum.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -64,6 +66,30 @@ const TOrigemConteudo kConteudoFoto{
 
 constexpr const char* kChaveAtendimento = "id_atendimento_grupo;id_unidade";
 constexpr const char* kPlural = "Atendimentos Coletivo";
+
+// The qor_atendimentos columns only group attendances fill.
+struct TColunasColetivo {
+    static constexpr TColunasAlvo kAlvo{"qor_atendimentos", {"qtdparticipantes_ate", "tipo_acao_ate", "avaliacao_ate"}};
+    TParam participantes, tipo_acao, avaliacao;
+};
+
+struct TColunasEncontro {
+    static constexpr TColunasAlvo kAlvo{"qor_atend_encontros",
+                                        {"id_enc", "id_ate_enc", "dataencontr_enc", "horaencontro_enc"}};
+    TParam id, atendimento, data, hora;
+};
+
+struct TColunasPresenca {
+    static constexpr TColunasAlvo kAlvo{"qor_atend_encontrospresenca",
+                                        {"id_pre", "id_enc_pre", "id_pes_pre", "presente_pre", "motivoausencia_pre"}};
+    TParam id, encontro, pessoa, presente, motivo;
+};
+
+// A participant's note also names the presence it records.
+struct TColunasAnotacaoPresenca {
+    static constexpr TColunasAlvo kAlvo{"qor_anotacao", {"id_pre_ano"}};
+    TParam presenca;
+};
 
 // Observation and opinion, on two lines when both were written.
 std::string Registro(const std::string& AObservacao, const std::string& AParecer) {
@@ -127,25 +153,14 @@ std::string TAtendimentoColetivo::Converter() {
     const std::size_t total = atendimentos.RecordCount();
     TBlocoIds ids(FProvider.ConWeb, "qor_atendimentos", "id_ate", static_cast<std::int64_t>(total));
 
-    TColunasAtendimento ate(*atendimento_insert);
-    TParam p_participantes = atendimento_insert->ParamByName("qtdparticipantes_ate"),
-           p_tipo_acao = atendimento_insert->ParamByName("tipo_acao_ate"),
-           p_avaliacao = atendimento_insert->ParamByName("avaliacao_ate");
-    TParam p_apf_ate = profissional_insert->ParamByName("id_ate_apf"),
-           p_apf_prf = profissional_insert->ParamByName("id_prf_apf"),
-           p_apf_tipo = profissional_insert->ParamByName("tipo_apf");
-    TParam p_ape_ate = pessoa_insert->ParamByName("id_ate_ape"), p_ape_pes = pessoa_insert->ParamByName("id_pes_ape"),
-           p_ape_inicio = pessoa_insert->ParamByName("dta_ini_ape");
-    TParam p_enc_id = encontro_insert->ParamByName("id_enc"), p_enc_ate = encontro_insert->ParamByName("id_ate_enc"),
-           p_enc_data = encontro_insert->ParamByName("dataencontr_enc"),
-           p_enc_hora = encontro_insert->ParamByName("horaencontro_enc");
-    TParam p_pre_id = presenca_insert->ParamByName("id_pre"), p_pre_enc = presenca_insert->ParamByName("id_enc_pre"),
-           p_pre_pes = presenca_insert->ParamByName("id_pes_pre"),
-           p_pre_presente = presenca_insert->ParamByName("presente_pre"),
-           p_pre_motivo = presenca_insert->ParamByName("motivoausencia_pre");
-    TParam p_ano_pro = anotacao_insert->ParamByName("id_pro_ano"), p_ano_tipo = anotacao_insert->ParamByName("tipo_ano"),
-           p_ano_data = anotacao_insert->ParamByName("data_ano"), p_ano_ate = anotacao_insert->ParamByName("id_ate_ano"),
-           p_ano_pre = anotacao_insert->ParamByName("id_pre_ano");
+    auto ate = Parametros<TColunasAtendimento>(*atendimento_insert);
+    auto coletivo = Parametros<TColunasColetivo>(*atendimento_insert);
+    auto apf = Parametros<TColunasProfissionais>(*profissional_insert);
+    auto ape = Parametros<TColunasPessoas>(*pessoa_insert);
+    auto enc = Parametros<TColunasEncontro>(*encontro_insert);
+    auto pre = Parametros<TColunasPresenca>(*presenca_insert);
+    auto ano = Parametros<TColunasAnotacao>(*anotacao_insert);
+    auto ano_presenca = Parametros<TColunasAnotacaoPresenca>(*anotacao_insert);
     const TField f_id = atendimentos.FieldByName("id_atendimento_grupo"),
                  f_unidade = atendimentos.FieldByName("id_unidade"), f_data = atendimentos.FieldByName("data"),
                  f_hora = atendimentos.FieldByName("hora"), f_observacao = atendimentos.FieldByName("observacao"),
@@ -172,9 +187,9 @@ std::string TAtendimentoColetivo::Converter() {
         ate.acao.SetAsInteger(i, CodigoAcao(unidades.IsEmpty() ? 0 : f_tipo_uni.AsInteger(), com_participantes));
         ate.local.SetAsInteger(i, 0);
         ate.registro.SetAsString(i, com_participantes ? Registro(observacao, parecer) : observacao);
-        p_participantes.SetAsInteger(i, static_cast<std::int64_t>(participantes.RecordCount()));
-        p_tipo_acao.SetAsInteger(i, 2);
-        if (!parecer.empty()) p_avaliacao.SetAsString(i, parecer);
+        coletivo.participantes.SetAsInteger(i, static_cast<std::int64_t>(participantes.RecordCount()));
+        coletivo.tipo_acao.SetAsInteger(i, 2);
+        if (!parecer.empty()) coletivo.avaliacao.SetAsString(i, parecer);
         atendimento_insert->SetRowHelp(i, fmt::format("desktop group attendance {} at unit {}",
                                                       f_id.AsString(), f_unidade.AsString()));
 
@@ -182,9 +197,9 @@ std::string TAtendimentoColetivo::Converter() {
         const std::int64_t lider = lideres.IsEmpty() ? kProfissionalConversao : f_lider.AsLargeInt();
         auto profissional = [&](std::int64_t AIdPrf, int ATipo) {
             const std::size_t k = TDataSetUtils::IncArraySize(*profissional_insert, 1);
-            p_apf_ate.SetAsInteger(k, id_ate);
-            p_apf_prf.SetAsInteger(k, AIdPrf);
-            p_apf_tipo.SetAsInteger(k, ATipo);
+            apf.atendimento.SetAsInteger(k, id_ate);
+            apf.profissional.SetAsInteger(k, AIdPrf);
+            apf.tipo.SetAsInteger(k, ATipo);
         };
         profissional(lider, 0);
         for (; !adicionais.Eof(); adicionais.Next())
@@ -192,10 +207,10 @@ std::string TAtendimentoColetivo::Converter() {
 
         if (com_participantes) {
             const std::size_t e = TDataSetUtils::IncArraySize(*encontro_insert, 1);
-            p_enc_id.SetAsInteger(e, encontro);
-            p_enc_ate.SetAsInteger(e, id_ate);
-            p_enc_data.SetAsDateTime(e, data);
-            p_enc_hora.SetAsTime(e, f_hora.AsDateTime());
+            enc.id.SetAsInteger(e, encontro);
+            enc.atendimento.SetAsInteger(e, id_ate);
+            enc.data.SetAsDateTime(e, data);
+            enc.hora.SetAsTime(e, f_hora.AsDateTime());
             for (; !participantes.Eof(); participantes.Next()) {
                 // A participant whose person was not converted has no one to
                 // mark present or absent.
@@ -205,24 +220,25 @@ std::string TAtendimentoColetivo::Converter() {
                 }
                 const std::int64_t id_pes = f_id_pes.AsLargeInt();
                 const std::size_t a = TDataSetUtils::IncArraySize(*pessoa_insert, 1);
-                p_ape_ate.SetAsInteger(a, id_ate);
-                p_ape_pes.SetAsInteger(a, id_pes);
-                p_ape_inicio.SetAsDateTime(a, inicio);
+                ape.atendimento.SetAsInteger(a, id_ate);
+                ape.pessoa.SetAsInteger(a, id_pes);
+                ape.inicio.SetAsDateTime(a, inicio);
 
                 const std::size_t p = TDataSetUtils::IncArraySize(*presenca_insert, 1);
                 const std::string presente = f_presente.AsString();
-                p_pre_id.SetAsInteger(p, presenca);
-                p_pre_enc.SetAsInteger(p, encontro);
-                p_pre_pes.SetAsInteger(p, id_pes);
-                p_pre_presente.SetAsString(p, presente.empty() ? std::string("N") : presente);
-                p_pre_motivo.SetAsString(p, f_justificativa.AsString());
+                pre.id.SetAsInteger(p, presenca);
+                pre.encontro.SetAsInteger(p, encontro);
+                pre.pessoa.SetAsInteger(p, id_pes);
+                pre.presente.SetAsString(p, presente.empty() ? std::string("N") : presente);
+                pre.motivo.SetAsString(p, f_justificativa.AsString());
 
                 const std::size_t n = TDataSetUtils::IncArraySize(*anotacao_insert, 1);
-                if (const std::int64_t id_pro = f_id_pro.AsLargeInt(); id_pro > 0) p_ano_pro.SetAsInteger(n, id_pro);
-                p_ano_tipo.SetAsInteger(n, 1);
-                p_ano_data.SetAsDateTime(n, data);
-                p_ano_ate.SetAsInteger(n, id_ate);
-                p_ano_pre.SetAsInteger(n, presenca);
+                if (const std::int64_t id_pro = f_id_pro.AsLargeInt(); id_pro > 0)
+                    ano.prontuario.SetAsInteger(n, id_pro);
+                ano.tipo.SetAsInteger(n, 1);
+                ano.data.SetAsDateTime(n, data);
+                ano.atendimento.SetAsInteger(n, id_ate);
+                ano_presenca.presenca.SetAsInteger(n, presenca);
                 ++presenca;
             }
             ++encontro;
@@ -253,17 +269,12 @@ std::string TAtendimentoColetivo::Converter() {
 }
 
 std::vector<TWebTarget> TAtendimentoColetivo::WebTargets() const {
-    return {
-        {"qor_atendimentos",
-         {"id_ate", "id_cnv", "id_uni_ate", "id_aac_ate", "data_ate", "tipolocalatendi_ate", "registro_ate",
-          "nome_ate", "qtdparticipantes_ate", "tipo_acao_ate", "tema_ate", "excluido_ate", "forma_ate", "metodo_ate",
-          "sigiloso_ate", "avaliacao_ate", "id_arq_ate"}},
-        {"qor_atendimentos_profis", {"id_ate_apf", "id_prf_apf", "tipo_apf"}},
-        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape", "dta_ini_ape"}},
-        {"qor_atend_encontros", {"id_enc", "id_ate_enc", "dataencontr_enc", "horaencontro_enc"}},
-        {"qor_atend_encontrospresenca", {"id_pre", "id_enc_pre", "id_pes_pre", "presente_pre", "motivoausencia_pre"}},
-        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_ate_ano", "id_pre_ano"}},
-    };
+    return {Alvo<TColunasAtendimento, TColunasColetivo>(),
+            Alvo<TColunasProfissionais>(),
+            Alvo<TColunasPessoas>(),
+            Alvo<TColunasEncontro>(),
+            Alvo<TColunasPresenca>(),
+            Alvo<TColunasAnotacao, TColunasAnotacaoPresenca>()};
 }
 
 }  // namespace qor

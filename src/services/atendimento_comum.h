@@ -1,14 +1,16 @@
 #pragma once
 // What the group and the individual attendances share: the web attendance
-// row's common columns, the kind of owner their folders are registered
-// under, and the professional that stands in for one not found.
+// row's common columns, the columns of an attendance's professionals, persons
+// and note (the monthly follow-ups write them too), the kind of owner their
+// folders are registered under, and the professional that stands in for one
+// not found.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "data/dataset_factory.h"
-#include "data/insert_builder.h"
+#include "data/query.h"
+#include "services/colunas_alvo.h"
 
 namespace qor::atendimento {
 
@@ -17,25 +19,12 @@ inline constexpr const char* kTabelaPastas = "QOR_ATENDIMENTOS";
 // The conversion professional, written by the professionals service.
 inline constexpr std::int64_t kProfissionalConversao = 1;
 
-// The qor_atendimentos columns both services fill the same way, with the
-// parameter handles looked up once.
-class TColunasAtendimento {
-public:
-    explicit TColunasAtendimento(TQuery& ABatch)
-        : id(ABatch.ParamByName("id_ate")),
-          id_cnv(ABatch.ParamByName("id_cnv")),
-          unidade(ABatch.ParamByName("id_uni_ate")),
-          acao(ABatch.ParamByName("id_aac_ate")),
-          data(ABatch.ParamByName("data_ate")),
-          local(ABatch.ParamByName("tipolocalatendi_ate")),
-          registro(ABatch.ParamByName("registro_ate")),
-          nome(ABatch.ParamByName("nome_ate")),
-          tema(ABatch.ParamByName("tema_ate")),
-          excluido(ABatch.ParamByName("excluido_ate")),
-          forma(ABatch.ParamByName("forma_ate")),
-          metodo(ABatch.ParamByName("metodo_ate")),
-          sigiloso(ABatch.ParamByName("sigiloso_ate")),
-          pasta(ABatch.ParamByName("id_arq_ate")) {}
+// The qor_atendimentos columns both services fill the same way.
+struct TColunasAtendimento {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_atendimentos",
+        {"id_ate", "id_cnv", "id_uni_ate", "id_aac_ate", "data_ate", "tipolocalatendi_ate", "registro_ate", "nome_ate",
+         "tema_ate", "excluido_ate", "forma_ate", "metodo_ate", "sigiloso_ate", "id_arq_ate"}};
 
     // The columns common to both kinds of attendance on batch row ALinha.
     void Comuns(std::size_t ALinha, std::int64_t AId, std::int64_t AIdCnv, std::int64_t AUnidade, db::DateTime AData,
@@ -53,6 +42,22 @@ public:
     }
 
     TParam id, id_cnv, unidade, acao, data, local, registro, nome, tema, excluido, forma, metodo, sigiloso, pasta;
+};
+
+struct TColunasProfissionais {
+    static constexpr TColunasAlvo kAlvo{"qor_atendimentos_profis", {"id_ate_apf", "id_prf_apf", "tipo_apf"}};
+    TParam atendimento, profissional, tipo;
+};
+
+struct TColunasPessoas {
+    static constexpr TColunasAlvo kAlvo{"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape", "dta_ini_ape"}};
+    TParam atendimento, pessoa, inicio;
+};
+
+// The note of an attendance on its family's case record.
+struct TColunasAnotacao {
+    static constexpr TColunasAlvo kAlvo{"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_ate_ano"}};
+    TParam prontuario, tipo, data, atendimento;
 };
 
 }  // namespace qor::atendimento

@@ -5,12 +5,15 @@
 #include <fmt/format.h>
 
 #include "data/bloco_ids.h"
+#include "data/consultas_desktop.h"
 #include "data/consultas_web.h"
 #include "data/dataset_utils.h"
 #include "data/file_import.h"
+#include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "db/error.h"
 #include "services/atendimento_comum.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -48,16 +51,25 @@ constexpr const char* kAtendimentos = R"(  select ate.id_unidade, ate.id_atendim
                  from pessoa p
                  where p.id_familia = vst.id_familia)) is not null)";
 
-constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo,
-         ane.numero, ane.pagina, ane.valor, ane.observacao, ane.flag_digital,
-         ane.id_unidade, ane.id_atendimento, ane.extensao, ane.id_encaminhamento
-  from documento_anexo ane
-  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
-  order by ane.id_anexo)";
-
 constexpr const char* kPlural = "Atendimentos Individuais";
 constexpr int kTipoPaefi = 8;
 constexpr int kTipoMse = 12;
+
+struct TColunasPaefi {
+    static constexpr TColunasAlvo kAlvo{"qor_atendimentos_paefi", {"id_ate_ape"}};
+    TParam atendimento;
+};
+
+struct TColunasMse {
+    static constexpr TColunasAlvo kAlvo{"qor_atendimentos_mse", {"id_ate_mse"}};
+    TParam atendimento;
+};
+
+struct TColunasEncaminhamento {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_atend_encaminhamento", {"id_ate_aen", "tipo_aen", "id_dmd_aen", "status_aen", "id_uni_aen", "id_prf_aen"}};
+    TParam atendimento, tipo, demanda, status, unidade, profissional;
+};
 
 // A desktop attendance id in the visits' range would be read back as a
 // visit by the services that find attendances by id_cnv.
@@ -104,7 +116,7 @@ std::string TAtendimentoIndividual::Converter() {
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     TQuery& unidades_destino = TConsultasWeb::AbrirUnidades(*web);
     TQuery& profissionais_destino = TConsultasWeb::AbrirProfissionais(*web);
-    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     auto link_unidades = CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_profissionais =
         CreateMasterDetail(atendimentos, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
@@ -119,21 +131,13 @@ std::string TAtendimentoIndividual::Converter() {
     const std::size_t total = atendimentos.RecordCount();
     TBlocoIds ids(FProvider.ConWeb, "qor_atendimentos", "id_ate", static_cast<std::int64_t>(total));
 
-    TColunasAtendimento ate(*atendimento_insert);
-    TParam p_paefi = paefi_insert->ParamByName("id_ate_ape"), p_mse = mse_insert->ParamByName("id_ate_mse");
-    TParam p_apf_ate = profissional_insert->ParamByName("id_ate_apf"),
-           p_apf_prf = profissional_insert->ParamByName("id_prf_apf"),
-           p_apf_tipo = profissional_insert->ParamByName("tipo_apf");
-    TParam p_ape_ate = pessoa_insert->ParamByName("id_ate_ape"), p_ape_pes = pessoa_insert->ParamByName("id_pes_ape"),
-           p_ape_inicio = pessoa_insert->ParamByName("dta_ini_ape");
-    TParam p_ano_pro = anotacao_insert->ParamByName("id_pro_ano"), p_ano_tipo = anotacao_insert->ParamByName("tipo_ano"),
-           p_ano_data = anotacao_insert->ParamByName("data_ano"), p_ano_ate = anotacao_insert->ParamByName("id_ate_ano");
-    TParam p_aen_ate = encaminhamento_insert->ParamByName("id_ate_aen"),
-           p_aen_tipo = encaminhamento_insert->ParamByName("tipo_aen"),
-           p_aen_demanda = encaminhamento_insert->ParamByName("id_dmd_aen"),
-           p_aen_status = encaminhamento_insert->ParamByName("status_aen"),
-           p_aen_unidade = encaminhamento_insert->ParamByName("id_uni_aen"),
-           p_aen_profissional = encaminhamento_insert->ParamByName("id_prf_aen");
+    auto ate = Parametros<TColunasAtendimento>(*atendimento_insert);
+    auto paefi = Parametros<TColunasPaefi>(*paefi_insert);
+    auto mse = Parametros<TColunasMse>(*mse_insert);
+    auto apf = Parametros<TColunasProfissionais>(*profissional_insert);
+    auto ape = Parametros<TColunasPessoas>(*pessoa_insert);
+    auto ano = Parametros<TColunasAnotacao>(*anotacao_insert);
+    auto aen = Parametros<TColunasEncaminhamento>(*encaminhamento_insert);
     const TField f_id = atendimentos.FieldByName("id_atendimento"), f_unidade = atendimentos.FieldByName("id_unidade"),
                  f_data = atendimentos.FieldByName("data"), f_hora = atendimentos.FieldByName("hora"),
                  f_observacao = atendimentos.FieldByName("observacao"), f_parecer = atendimentos.FieldByName("parecer"),
@@ -164,21 +168,21 @@ std::string TAtendimentoIndividual::Converter() {
                            f_unidade.AsString()));
 
         const std::size_t k = TDataSetUtils::IncArraySize(*profissional_insert, 1);
-        p_apf_ate.SetAsInteger(k, id_ate);
-        p_apf_prf.SetAsInteger(k, profissionais.IsEmpty() ? kProfissionalConversao : f_id_prf.AsLargeInt());
-        p_apf_tipo.SetAsInteger(k, 0);
+        apf.atendimento.SetAsInteger(k, id_ate);
+        apf.profissional.SetAsInteger(k, profissionais.IsEmpty() ? kProfissionalConversao : f_id_prf.AsLargeInt());
+        apf.tipo.SetAsInteger(k, 0);
 
         if (!pessoas.IsEmpty()) {
             const std::size_t a = TDataSetUtils::IncArraySize(*pessoa_insert, 1);
-            p_ape_ate.SetAsInteger(a, id_ate);
-            p_ape_pes.SetAsInteger(a, f_id_pes.AsLargeInt());
-            p_ape_inicio.SetAsDateTime(a, inicio);
+            ape.atendimento.SetAsInteger(a, id_ate);
+            ape.pessoa.SetAsInteger(a, f_id_pes.AsLargeInt());
+            ape.inicio.SetAsDateTime(a, inicio);
         }
         const std::size_t n = TDataSetUtils::IncArraySize(*anotacao_insert, 1);
-        if (!f_id_pro.IsNull()) p_ano_pro.SetAsInteger(n, f_id_pro.AsLargeInt());
-        p_ano_tipo.SetAsInteger(n, 0);
-        p_ano_data.SetAsDateTime(n, data);
-        p_ano_ate.SetAsInteger(n, id_ate);
+        if (!f_id_pro.IsNull()) ano.prontuario.SetAsInteger(n, f_id_pro.AsLargeInt());
+        ano.tipo.SetAsInteger(n, 0);
+        ano.data.SetAsDateTime(n, data);
+        ano.atendimento.SetAsInteger(n, id_ate);
 
         if (!anexos.IsEmpty()) {
             arquivos.ImportarArquivos(arquivos.PedirPasta(std::to_string(id_ate), kTabelaPastas, ate.pasta, i), anexos);
@@ -189,10 +193,10 @@ std::string TAtendimentoIndividual::Converter() {
         int acao = tipo_unidade == 1 ? 18 : 4;
         if (const int tipo = f_tipo.AsInteger(); tipo == kTipoPaefi) {
             acao = tipo_unidade == 1 ? 15 : 47;
-            p_paefi.SetAsInteger(TDataSetUtils::IncArraySize(*paefi_insert, 1), id_ate);
+            paefi.atendimento.SetAsInteger(TDataSetUtils::IncArraySize(*paefi_insert, 1), id_ate);
         } else if (tipo == kTipoMse) {
             acao = 25;
-            p_mse.SetAsInteger(TDataSetUtils::IncArraySize(*mse_insert, 1), id_ate);
+            mse.atendimento.SetAsInteger(TDataSetUtils::IncArraySize(*mse_insert, 1), id_ate);
         }
         if (!unidades_destino.IsEmpty()) {
             int tipo_encaminhamento = 4;
@@ -203,13 +207,13 @@ std::string TAtendimentoIndividual::Converter() {
                 default: break;
             }
             const std::size_t e = TDataSetUtils::IncArraySize(*encaminhamento_insert, 1);
-            p_aen_ate.SetAsInteger(e, id_ate);
-            p_aen_tipo.SetAsInteger(e, tipo_encaminhamento);
-            p_aen_demanda.SetAsInteger(e, demanda);
-            p_aen_status.SetAsInteger(e, 0);
+            aen.atendimento.SetAsInteger(e, id_ate);
+            aen.tipo.SetAsInteger(e, tipo_encaminhamento);
+            aen.demanda.SetAsInteger(e, demanda);
+            aen.status.SetAsInteger(e, 0);
             // The destination goes with every referral, from units of any type.
-            p_aen_unidade.SetAsInteger(e, f_destino.AsLargeInt());
-            p_aen_profissional.SetAsInteger(
+            aen.unidade.SetAsInteger(e, f_destino.AsLargeInt());
+            aen.profissional.SetAsInteger(
                 e, profissionais_destino.IsEmpty() ? kProfissionalConversao : f_destino_prf.AsLargeInt());
         }
         ate.acao.SetAsInteger(i, acao);
@@ -228,18 +232,9 @@ std::string TAtendimentoIndividual::Converter() {
 }
 
 std::vector<TWebTarget> TAtendimentoIndividual::WebTargets() const {
-    return {
-        {"qor_atendimentos",
-         {"id_ate", "id_cnv", "id_uni_ate", "id_aac_ate", "data_ate", "tipolocalatendi_ate", "registro_ate",
-          "nome_ate", "tema_ate", "excluido_ate", "forma_ate", "metodo_ate", "sigiloso_ate", "id_arq_ate"}},
-        {"qor_atendimentos_paefi", {"id_ate_ape"}},
-        {"qor_atendimentos_mse", {"id_ate_mse"}},
-        {"qor_atendimentos_profis", {"id_ate_apf", "id_prf_apf", "tipo_apf"}},
-        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape", "dta_ini_ape"}},
-        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_ate_ano"}},
-        {"qor_atend_encaminhamento",
-         {"id_ate_aen", "tipo_aen", "id_dmd_aen", "status_aen", "id_uni_aen", "id_prf_aen"}},
-    };
+    return {Alvo<TColunasAtendimento>(),   Alvo<TColunasPaefi>(),   Alvo<TColunasMse>(),
+            Alvo<TColunasProfissionais>(), Alvo<TColunasPessoas>(), Alvo<TColunasAnotacao>(),
+            Alvo<TColunasEncaminhamento>()};
 }
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include "data/dataset_utils.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 #include "text/texto_unicode.h"
@@ -60,6 +61,29 @@ int StatusItem(const TField& ADeStatus) {
     return 0;
 }
 
+struct TColunasPrograma {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_progra_beneficio",
+        {"id_pbn", "nome_pbn", "descricao_pbn", "tipo_pbn", "tipodestino_pbn", "esfera_pbn", "ativo_pbn",
+         "computorendapercapta_pbn", "limite_idade_pbn", "limite_sexo_pbn", "limite_renda_pbn", "exclusivo_pbn",
+         "familiar_pbn", "responsavel_pbn", "id_dskp", "classificacao_pbn"}};
+    TParam id, nome, descricao, tipo, destino, esfera, ativo, renda, limite_idade, limite_sexo, limite_renda, exclusivo,
+        familiar, responsavel, id_dskp, classificacao;
+};
+
+struct TColunasConcessao {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_prograbene_concessao", {"id_pbc", "id_uni_pbc", "id_pes_pbc", "data_pbc", "excluido_pbc", "id_fam_pbc"}};
+    TParam id, unidade, pessoa, data, excluido, familia;
+};
+
+struct TColunasItem {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_prograbene_conce_itens",
+        {"id_pbc_pbi", "id_pbn_pbi", "dta_ini_pbi", "status_pbi", "observacao_pbi", "valorouqtd_pbi", "id_prf_pbi"}};
+    TParam concessao, programa, inicio, status, observacao, valor, profissional;
+};
+
 }  // namespace
 
 TBeneficio::TBeneficio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Beneficio") {}
@@ -70,12 +94,9 @@ std::string TBeneficio::Converter() {
     if (beneficios.IsEmpty()) return MensagemConvertidos("Beneficios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto programa_insert = web->NewBatchQuery("");
-    GerarInsert(*programa_insert, "qor_progra_beneficio", false);
-    auto concessao_insert = web->NewBatchQuery("");
-    GerarInsert(*concessao_insert, "qor_prograbene_concessao", false);
-    auto item_insert = web->NewBatchQuery("");
-    GerarInsert(*item_insert, "qor_prograbene_conce_itens", true);
+    auto programa_insert = NovoInsert(*web, "qor_progra_beneficio", false);
+    auto concessao_insert = NovoInsert(*web, "qor_prograbene_concessao", false);
+    auto item_insert = NovoInsert(*web, "qor_prograbene_conce_itens", true);
 
     // Every desktop grant counts in the block, also those of benefits that
     // no longer exist: the lowest ids of the block then stay unused.
@@ -106,25 +127,9 @@ std::string TBeneficio::Converter() {
     const TField u_id = unidades.FieldByName("id_uni"), p_id = pessoas.FieldByName("id_pes"),
                  p_familia = pessoas.FieldByName("id_fam_fpe"), f_id = profissionais.FieldByName("id_prf");
 
-    auto param = [](TQuery& q, const char* name) { return q.ParamByName(name); };
-    TParam pbn_id = param(*programa_insert, "id_pbn"), pbn_nome = param(*programa_insert, "nome_pbn"),
-           pbn_descricao = param(*programa_insert, "descricao_pbn"), pbn_tipo = param(*programa_insert, "tipo_pbn"),
-           pbn_destino = param(*programa_insert, "tipodestino_pbn"),
-           pbn_esfera = param(*programa_insert, "esfera_pbn"), pbn_ativo = param(*programa_insert, "ativo_pbn"),
-           pbn_renda = param(*programa_insert, "computorendapercapta_pbn"),
-           pbn_dskp = param(*programa_insert, "id_dskp"),
-           pbn_classificacao = param(*programa_insert, "classificacao_pbn");
-    std::array<TParam, 6> pbn_flags = {
-        param(*programa_insert, "limite_idade_pbn"), param(*programa_insert, "limite_sexo_pbn"),
-        param(*programa_insert, "limite_renda_pbn"), param(*programa_insert, "exclusivo_pbn"),
-        param(*programa_insert, "familiar_pbn"),     param(*programa_insert, "responsavel_pbn")};
-    TParam pbc_id = param(*concessao_insert, "id_pbc"), pbc_uni = param(*concessao_insert, "id_uni_pbc"),
-           pbc_pes = param(*concessao_insert, "id_pes_pbc"), pbc_data = param(*concessao_insert, "data_pbc"),
-           pbc_excluido = param(*concessao_insert, "excluido_pbc"), pbc_fam = param(*concessao_insert, "id_fam_pbc");
-    TParam pbi_pbc = param(*item_insert, "id_pbc_pbi"), pbi_pbn = param(*item_insert, "id_pbn_pbi"),
-           pbi_ini = param(*item_insert, "dta_ini_pbi"), pbi_status = param(*item_insert, "status_pbi"),
-           pbi_observacao = param(*item_insert, "observacao_pbi"),
-           pbi_valor = param(*item_insert, "valorouqtd_pbi"), pbi_prf = param(*item_insert, "id_prf_pbi");
+    auto pbn = Parametros<TColunasPrograma>(*programa_insert);
+    auto pbc = Parametros<TColunasConcessao>(*concessao_insert);
+    auto pbi = Parametros<TColunasItem>(*item_insert);
 
     const std::size_t total = beneficios.RecordCount() + concessoes.StoredRowCount();
     std::size_t feitos = 0;
@@ -132,43 +137,45 @@ std::string TBeneficio::Converter() {
         const std::int64_t id_pbn = ids_programa.Proximo();
         const std::size_t b = TDataSetUtils::IncArraySize(*programa_insert, 1);
         programa_insert->SetRowHelp(b, fmt::format("desktop benefit {}", b_id.AsString()));
-        pbn_id.SetAsInteger(b, id_pbn);
-        pbn_nome.SetAsString(b, b_descricao.AsString());
-        pbn_descricao.SetAsString(b, TStringUtils::Primeiros(b_observacao.AsString(), kDescricaoPrograma));
-        pbn_tipo.SetAsInteger(b, 0);
-        pbn_destino.SetAsInteger(b, text::MaiusculasLocale(b_tipo.AsString()) == "FAMILIAR" ? 1 : 0);
-        pbn_esfera.SetAsInteger(b, 0);
-        pbn_ativo.SetAsString(b, b_ativo.IsNull() ? "S" : b_ativo.AsString());
-        pbn_renda.SetAsString(b, "S");
-        for (TParam& flag : pbn_flags) flag.SetAsString(b, "N");
-        pbn_dskp.SetValue(b, b_id.GetValue());
-        if (const int suas = b_suas.AsInteger(); suas == 1 || suas == 2) pbn_classificacao.SetAsInteger(b, suas + 1);
+        pbn.id.SetAsInteger(b, id_pbn);
+        pbn.nome.SetAsString(b, b_descricao.AsString());
+        pbn.descricao.SetAsString(b, TStringUtils::Primeiros(b_observacao.AsString(), kDescricaoPrograma));
+        pbn.tipo.SetAsInteger(b, 0);
+        pbn.destino.SetAsInteger(b, text::MaiusculasLocale(b_tipo.AsString()) == "FAMILIAR" ? 1 : 0);
+        pbn.esfera.SetAsInteger(b, 0);
+        pbn.ativo.SetAsString(b, b_ativo.IsNull() ? "S" : b_ativo.AsString());
+        pbn.renda.SetAsString(b, "S");
+        for (TParam* flag :
+             {&pbn.limite_idade, &pbn.limite_sexo, &pbn.limite_renda, &pbn.exclusivo, &pbn.familiar, &pbn.responsavel})
+            flag->SetAsString(b, "N");
+        pbn.id_dskp.SetValue(b, b_id.GetValue());
+        if (const int suas = b_suas.AsInteger(); suas == 1 || suas == 2) pbn.classificacao.SetAsInteger(b, suas + 1);
 
         for (concessoes.First(); !concessoes.Eof(); concessoes.Next()) {
             const std::int64_t id_pbc = ids_concessao.Proximo();
             const std::string ajuda = fmt::format("desktop grant {}", c_id.AsString());
             const std::size_t c = TDataSetUtils::IncArraySize(*concessao_insert, 1);
             concessao_insert->SetRowHelp(c, ajuda);
-            pbc_id.SetAsInteger(c, id_pbc);
-            pbc_uni.SetAsInteger(c, unidades.IsEmpty() ? 0 : u_id.AsLargeInt());
-            pbc_pes.SetAsInteger(c, pessoas.IsEmpty() ? 0 : p_id.AsLargeInt());
-            pbc_data.SetAsDateTime(c, c_recebeu.AsDateTime());
-            pbc_excluido.SetAsString(c, "N");
-            if (!p_familia.IsNull()) pbc_fam.SetAsInteger(c, p_familia.AsLargeInt());
+            pbc.id.SetAsInteger(c, id_pbc);
+            pbc.unidade.SetAsInteger(c, unidades.IsEmpty() ? 0 : u_id.AsLargeInt());
+            pbc.pessoa.SetAsInteger(c, pessoas.IsEmpty() ? 0 : p_id.AsLargeInt());
+            pbc.data.SetAsDateTime(c, c_recebeu.AsDateTime());
+            pbc.excluido.SetAsString(c, "N");
+            if (!p_familia.IsNull()) pbc.familia.SetAsInteger(c, p_familia.AsLargeInt());
 
             const std::size_t i = TDataSetUtils::IncArraySize(*item_insert, 1);
             item_insert->SetRowHelp(i, ajuda);
-            pbi_pbc.SetAsInteger(i, id_pbc);
-            pbi_pbn.SetAsInteger(i, id_pbn);
-            pbi_ini.SetAsDateTime(i, c_solicitacao.AsDateTime());
-            pbi_status.SetAsInteger(i, StatusItem(c_status));
+            pbi.concessao.SetAsInteger(i, id_pbc);
+            pbi.programa.SetAsInteger(i, id_pbn);
+            pbi.inicio.SetAsDateTime(i, c_solicitacao.AsDateTime());
+            pbi.status.SetAsInteger(i, StatusItem(c_status));
             if (std::string observacao = c_observacao.AsString(); !observacao.empty())
-                pbi_observacao.SetAsString(i, std::move(observacao));
+                pbi.observacao.SetAsString(i, std::move(observacao));
             // A value, else a quantity, copied exactly; neither is 0.
-            pbi_valor.SetValue(i, !c_valor.IsNull()        ? c_valor.GetValue()
+            pbi.valor.SetValue(i, !c_valor.IsNull()        ? c_valor.GetValue()
                                   : !c_quantidade.IsNull() ? c_quantidade.GetValue()
                                                            : Value::Int(0));
-            if (!profissionais.IsEmpty()) pbi_prf.SetAsInteger(i, f_id.AsLargeInt());
+            if (!profissionais.IsEmpty()) pbi.profissional.SetAsInteger(i, f_id.AsLargeInt());
             ReportarProgresso(++feitos, total);
         }
         ReportarProgresso(++feitos, total);
@@ -181,15 +188,7 @@ std::string TBeneficio::Converter() {
 }
 
 std::vector<TWebTarget> TBeneficio::WebTargets() const {
-    return {{"qor_progra_beneficio",
-             {"id_pbn", "nome_pbn", "descricao_pbn", "tipo_pbn", "tipodestino_pbn", "esfera_pbn", "ativo_pbn",
-              "computorendapercapta_pbn", "limite_idade_pbn", "limite_sexo_pbn", "limite_renda_pbn", "exclusivo_pbn",
-              "familiar_pbn", "responsavel_pbn", "id_dskp", "classificacao_pbn"}},
-            {"qor_prograbene_concessao",
-             {"id_pbc", "id_uni_pbc", "id_pes_pbc", "data_pbc", "excluido_pbc", "id_fam_pbc"}},
-            {"qor_prograbene_conce_itens",
-             {"id_pbc_pbi", "id_pbn_pbi", "dta_ini_pbi", "status_pbi", "observacao_pbi", "valorouqtd_pbi",
-              "id_prf_pbi"}}};
+    return {Alvo<TColunasPrograma>(), Alvo<TColunasConcessao>(), Alvo<TColunasItem>()};
 }
 
 }  // namespace qor

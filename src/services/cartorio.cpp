@@ -5,6 +5,7 @@
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/insert_builder.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -14,6 +15,11 @@ namespace {
 // office names come without municipality or holder.
 constexpr const char* kCartorios =
     R"(select distinct cartorio, cd_municipio, titular from (select car.cartorio, car.cd_municipio, coalesce(car.titular, car.substituto) as titular from cartorio car union all select pes.nome_cartorio, cast(null as integer) as cd_municipio, cast(null as varchar(1)) as titular from pessoa pes where pes.id_cartorio is null) as cartorios)";
+
+struct TColunasCartorio {
+    static constexpr TColunasAlvo kAlvo{"qor_cartorios", {"id_mun_car", "cartorio_car", "titular_car"}};
+    TParam municipio, nome, titular;
+};
 
 }  // namespace
 
@@ -25,13 +31,11 @@ std::string TCartorio::Converter() {
     if (cartorios.IsEmpty()) return MensagemConvertidos("Cartórios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto insert = web->NewBatchQuery("");
-    GerarInsert(*insert, "qor_cartorios", true);
+    auto insert = NovoInsert(*web, "qor_cartorios", true);
 
     const TField cartorio = cartorios.FieldByName("cartorio"), cd_municipio = cartorios.FieldByName("cd_municipio"),
                  titular = cartorios.FieldByName("titular");
-    TParam p_mun = insert->ParamByName("id_mun_car"), p_nome = insert->ParamByName("cartorio_car"),
-           p_titular = insert->ParamByName("titular_car");
+    auto car = Parametros<TColunasCartorio>(*insert);
 
     const std::size_t total = cartorios.RecordCount();
     std::size_t lidos = 0;
@@ -41,17 +45,15 @@ std::string TCartorio::Converter() {
         if (nome.empty()) continue;
         const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
         insert->SetRowHelp(i, fmt::format("desktop registry office \"{}\"", nome));
-        p_mun.SetAsInteger(i, cd_municipio.IsNull() ? FProvider.Municipio() : cd_municipio.AsLargeInt());
-        p_nome.SetAsString(i, nome);
-        p_titular.SetAsString(i, titular.AsString());
+        car.municipio.SetAsInteger(i, cd_municipio.IsNull() ? FProvider.Municipio() : cd_municipio.AsLargeInt());
+        car.nome.SetAsString(i, nome);
+        car.titular.SetAsString(i, titular.AsString());
     }
 
     if (!TDataSetUtils::ExecutarArrayDML(*insert, "")) return "";
     return MensagemConvertidos("Cartórios", insert->RowsAffected());
 }
 
-std::vector<TWebTarget> TCartorio::WebTargets() const {
-    return {{"qor_cartorios", {"id_mun_car", "cartorio_car", "titular_car"}}};
-}
+std::vector<TWebTarget> TCartorio::WebTargets() const { return {Alvo<TColunasCartorio>()}; }
 
 }  // namespace qor

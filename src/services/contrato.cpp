@@ -13,6 +13,7 @@
 #include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "text/texto_unicode.h"
 
@@ -48,6 +49,27 @@ bool NumeroDeNota(const std::string& ATexto) {
 // Money is copied exactly as the desktop holds it; NULL is written as 0.
 Value Valor(const TField& AField) { return AField.IsNull() ? Value::Int(0) : AField.GetValue(); }
 
+struct TColunasContrato {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_contratos",
+        {"id_con", "id_loc_con", "id_uni_con", "processo_con", "dta_ini_con", "dta_fim_con", "quota_con", "saldo_con"}};
+    TParam id, local, unidade, processo, inicio, fim, quota, saldo;
+};
+
+struct TColunasConcessao {
+    static constexpr TColunasAlvo kAlvo{"qor_contr_concessao",
+                                        {"id_cco", "id_con_cco", "dta_cco", "valor_cco", "competencia_cco",
+                                         "origem_recurso_cco", "tipo_concessao_cco"}};
+    TParam id, contrato, data, valor, competencia, origem, tipo;
+};
+
+struct TColunasItem {
+    static constexpr TColunasAlvo kAlvo{"qor_contr_conce_itens",
+                                        {"id_cco_cci", "tipo_doc_cci", "observacao_cci", "doc_dta_emissao_cci",
+                                         "doc_razao_social_cci", "doc_valor_total_cci", "doc_numero_cci"}};
+    TParam concessao, tipo, observacao, emissao, razao_social, valor, numero;
+};
+
 }  // namespace
 
 TContrato::TContrato(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Contrato") {}
@@ -72,12 +94,9 @@ std::string TContrato::Converter() {
     if (contratos.IsEmpty()) return MensagemConvertidos("Contratos", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto contrato_insert = web->NewBatchQuery("");
-    GerarInsert(*contrato_insert, "qor_contratos", false);
-    auto concessao_insert = web->NewBatchQuery("");
-    GerarInsert(*concessao_insert, "qor_contr_concessao", false);
-    auto item_insert = web->NewBatchQuery("");
-    GerarInsert(*item_insert, "qor_contr_conce_itens", true);
+    auto contrato_insert = NovoInsert(*web, "qor_contratos", false);
+    auto concessao_insert = NovoInsert(*web, "qor_contr_concessao", false);
+    auto item_insert = NovoInsert(*web, "qor_contr_conce_itens", true);
 
     TQuery& concessoes = desktop->OpenQuery(kConcessoes);
     TQuery& itens = desktop->OpenQuery(kItens);
@@ -106,61 +125,49 @@ std::string TContrato::Converter() {
                  obs_nota = itens.FieldByName("obs_nota"), empresa = itens.FieldByName("empresa"),
                  valor_item = itens.FieldByName("valor");
 
-    auto param = [](TQuery& q, const char* name) { return q.ParamByName(name); };
-    TParam con_id = param(*contrato_insert, "id_con"), con_loc = param(*contrato_insert, "id_loc_con"),
-           con_uni = param(*contrato_insert, "id_uni_con"), con_processo = param(*contrato_insert, "processo_con"),
-           con_ini = param(*contrato_insert, "dta_ini_con"), con_fim = param(*contrato_insert, "dta_fim_con"),
-           con_quota = param(*contrato_insert, "quota_con"), con_saldo = param(*contrato_insert, "saldo_con");
-    TParam cco_id = param(*concessao_insert, "id_cco"), cco_con = param(*concessao_insert, "id_con_cco"),
-           cco_data = param(*concessao_insert, "dta_cco"), cco_valor = param(*concessao_insert, "valor_cco"),
-           cco_competencia = param(*concessao_insert, "competencia_cco"),
-           cco_origem = param(*concessao_insert, "origem_recurso_cco"),
-           cco_tipo = param(*concessao_insert, "tipo_concessao_cco");
-    TParam cci_cco = param(*item_insert, "id_cco_cci"), cci_tipo = param(*item_insert, "tipo_doc_cci"),
-           cci_observacao = param(*item_insert, "observacao_cci"),
-           cci_emissao = param(*item_insert, "doc_dta_emissao_cci"),
-           cci_razao = param(*item_insert, "doc_razao_social_cci"),
-           cci_valor = param(*item_insert, "doc_valor_total_cci"), cci_numero = param(*item_insert, "doc_numero_cci");
+    auto con = Parametros<TColunasContrato>(*contrato_insert);
+    auto cco = Parametros<TColunasConcessao>(*concessao_insert);
+    auto cci = Parametros<TColunasItem>(*item_insert);
 
     const std::size_t total = contratos.RecordCount();
     std::int64_t id_con = 1;
     for (contratos.First(); !contratos.Eof(); contratos.Next(), ++id_con) {
         const std::size_t c = TDataSetUtils::IncArraySize(*contrato_insert, 1);
         contrato_insert->SetRowHelp(c, fmt::format("desktop contract {}", id_contrato.AsString()));
-        con_id.SetAsInteger(c, id_con);
-        con_loc.SetAsInteger(c, locais.IsEmpty() ? 0 : id_loc.AsLargeInt());
-        con_uni.SetAsInteger(c, unidades.IsEmpty() ? 0 : id_uni.AsLargeInt());
-        con_processo.SetAsString(c, processo.AsString());
-        con_ini.SetAsDate(c, dt_inicio.AsDateTime());
-        con_fim.SetAsDate(c, dt_fim.AsDateTime());
-        con_quota.SetValue(c, Valor(quota));
-        con_saldo.SetValue(c, Valor(saldo));
+        con.id.SetAsInteger(c, id_con);
+        con.local.SetAsInteger(c, locais.IsEmpty() ? 0 : id_loc.AsLargeInt());
+        con.unidade.SetAsInteger(c, unidades.IsEmpty() ? 0 : id_uni.AsLargeInt());
+        con.processo.SetAsString(c, processo.AsString());
+        con.inicio.SetAsDate(c, dt_inicio.AsDateTime());
+        con.fim.SetAsDate(c, dt_fim.AsDateTime());
+        con.quota.SetValue(c, Valor(quota));
+        con.saldo.SetValue(c, Valor(saldo));
 
         for (concessoes.First(); !concessoes.Eof(); concessoes.Next()) {
             const std::int64_t id_cco = ids_concessao.Proximo();
             const std::size_t k = TDataSetUtils::IncArraySize(*concessao_insert, 1);
             concessao_insert->SetRowHelp(k, fmt::format("desktop concession {}", id_concessao.AsString()));
-            cco_id.SetAsInteger(k, id_cco);
-            cco_con.SetAsInteger(k, id_con);
-            cco_data.SetAsDate(k, data.AsDateTime());
-            cco_valor.SetValue(k, Valor(valor_concessao));
-            cco_competencia.SetAsString(k, competencia.AsString());
+            cco.id.SetAsInteger(k, id_cco);
+            cco.contrato.SetAsInteger(k, id_con);
+            cco.data.SetAsDate(k, data.AsDateTime());
+            cco.valor.SetValue(k, Valor(valor_concessao));
+            cco.competencia.SetAsString(k, competencia.AsString());
             if (const int origem = OrigemRecurso(origem_recurso.AsString()); origem >= 0)
-                cco_origem.SetAsInteger(k, origem);
-            if (const int tipo = TipoConcessao(tipo_concessao.AsString()); tipo >= 0) cco_tipo.SetAsInteger(k, tipo);
+                cco.origem.SetAsInteger(k, origem);
+            if (const int tipo = TipoConcessao(tipo_concessao.AsString()); tipo >= 0) cco.tipo.SetAsInteger(k, tipo);
 
             for (itens.First(); !itens.Eof(); itens.Next()) {
                 const std::string numero = nota_fiscal.AsString();
                 const TDocumento documento = Documento(numero, obs_nota.AsString());
                 const std::size_t n = TDataSetUtils::IncArraySize(*item_insert, 1);
                 item_insert->SetRowHelp(n, fmt::format("desktop item {}", id_item.AsString()));
-                cci_cco.SetAsInteger(n, id_cco);
-                cci_tipo.SetAsInteger(n, documento.tipo);
-                cci_observacao.SetAsString(n, documento.observacao);
-                cci_emissao.SetAsDate(n, data_nota.AsDateTime());
-                cci_razao.SetAsString(n, empresa.AsString());
-                cci_valor.SetValue(n, Valor(valor_item));
-                cci_numero.SetAsString(n, numero);
+                cci.concessao.SetAsInteger(n, id_cco);
+                cci.tipo.SetAsInteger(n, documento.tipo);
+                cci.observacao.SetAsString(n, documento.observacao);
+                cci.emissao.SetAsDate(n, data_nota.AsDateTime());
+                cci.razao_social.SetAsString(n, empresa.AsString());
+                cci.valor.SetValue(n, Valor(valor_item));
+                cci.numero.SetAsString(n, numero);
             }
         }
         ReportarProgresso(static_cast<std::size_t>(id_con), total);
@@ -178,15 +185,7 @@ std::string TContrato::Converter() {
 }
 
 std::vector<TWebTarget> TContrato::WebTargets() const {
-    return {{"qor_contratos",
-             {"id_con", "id_loc_con", "id_uni_con", "processo_con", "dta_ini_con", "dta_fim_con", "quota_con",
-              "saldo_con"}},
-            {"qor_contr_concessao",
-             {"id_cco", "id_con_cco", "dta_cco", "valor_cco", "competencia_cco", "origem_recurso_cco",
-              "tipo_concessao_cco"}},
-            {"qor_contr_conce_itens",
-             {"id_cco_cci", "tipo_doc_cci", "observacao_cci", "doc_dta_emissao_cci", "doc_razao_social_cci",
-              "doc_valor_total_cci", "doc_numero_cci"}}};
+    return {Alvo<TColunasContrato>(), Alvo<TColunasConcessao>(), Alvo<TColunasItem>()};
 }
 
 }  // namespace qor

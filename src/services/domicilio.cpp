@@ -6,6 +6,7 @@
 #include "data/dataset_utils.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -29,6 +30,13 @@ constexpr const char* kEnderecos = R"(  select pen.id_pes_pen, pen.id_enr_pen as
 // tipo_moradia_dom by desktop id_situacao 0 to 7.
 constexpr int kTiposMoradia[] = {0, 3, 1, 1, 0, 0, 2, 0};
 
+struct TColunasDomicilio {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_domicilio",
+        {"inscriimobiliaria_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom", "id_enr_dom"}};
+    TParam familia, cadastro, ativo, tipo, moradia, endereco;
+};
+
 }  // namespace
 
 TDomicilio::TDomicilio(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Domicilio") {}
@@ -45,18 +53,14 @@ std::string TDomicilio::Converter() {
     if (domicilios.IsEmpty()) return MensagemConvertidos("Domicilios", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto insert = web->NewBatchQuery("");
-    GerarInsert(*insert, "qor_domicilio", true);
+    auto insert = NovoInsert(*web, "qor_domicilio", true);
 
     TQuery& enderecos = web->OpenQuery(kEnderecos);
     TQuery& membros = desktop->OpenQuery(kMembros);
     auto link_enderecos = CreateMasterDetail(domicilios, enderecos, "id_familia", "");
     auto link_membros = CreateMasterDetail(domicilios, membros, "id_familia", "");
 
-    TParam p_familia = insert->ParamByName("inscriimobiliaria_dom"),
-           p_cadastro = insert->ParamByName("datacadastro_dom"),
-           p_ativo = insert->ParamByName("ativo_dom"), p_tipo = insert->ParamByName("tipo_dom"),
-           p_moradia = insert->ParamByName("tipo_moradia_dom"), p_endereco = insert->ParamByName("id_enr_dom");
+    auto dom = Parametros<TColunasDomicilio>(*insert);
     const TField id_familia = domicilios.FieldByName("id_familia"), situacao = domicilios.FieldByName("id_situacao"),
                  dt_cadastro = domicilios.FieldByName("dt_cadastro");
     const TField membros_count = membros.FieldByName("count"), id_enr = enderecos.FieldByName("id_enr");
@@ -70,23 +74,20 @@ std::string TDomicilio::Converter() {
 
         const std::size_t i = TDataSetUtils::IncArraySize(*insert, 1);
         insert->SetRowHelp(i, fmt::format("desktop dwelling of family {}", id_familia.AsLargeInt()));
-        p_familia.SetAsString(i, id_familia.AsString());
-        p_cadastro.SetAsDate(i, dt_cadastro.AsDateTime().DatePart());
-        p_ativo.SetAsString(i, "S");
-        p_tipo.SetAsInteger(i, 0);
+        dom.familia.SetAsString(i, id_familia.AsString());
+        dom.cadastro.SetAsDate(i, dt_cadastro.AsDateTime().DatePart());
+        dom.ativo.SetAsString(i, "S");
+        dom.tipo.SetAsInteger(i, 0);
         const std::optional<int> moradia =
             TipoMoradia(situacao.IsNull() ? std::nullopt : std::optional<int>(situacao.AsInteger()));
-        if (moradia) p_moradia.SetAsInteger(i, *moradia);
-        if (!enderecos.IsEmpty() && !id_enr.IsNull()) p_endereco.SetAsInteger(i, id_enr.AsLargeInt());
+        if (moradia) dom.moradia.SetAsInteger(i, *moradia);
+        if (!enderecos.IsEmpty() && !id_enr.IsNull()) dom.endereco.SetAsInteger(i, id_enr.AsLargeInt());
     }
 
     if (!TDataSetUtils::ExecutarArrayDML(*insert, "Domicilios (qor_domicilio):")) return "";
     return MensagemConvertidos("Domicilios", insert->RowsAffected());
 }
 
-std::vector<TWebTarget> TDomicilio::WebTargets() const {
-    return {{"qor_domicilio",
-             {"inscriimobiliaria_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom", "id_enr_dom"}}};
-}
+std::vector<TWebTarget> TDomicilio::WebTargets() const { return {Alvo<TColunasDomicilio>()}; }
 
 }  // namespace qor

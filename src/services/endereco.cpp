@@ -9,6 +9,7 @@
 #include "data/dataset_utils.h"
 #include "db/error.h"
 #include "db/value.h"
+#include "services/colunas_alvo.h"
 
 namespace qor {
 namespace {
@@ -20,6 +21,15 @@ constexpr const char* kMunicipios = "select mun.id_mun from qor_municipio mun";
 
 // The home country's id in the web database.
 constexpr int kPaisBrasil = 35;
+
+struct TColunasEndereco {
+    static constexpr TColunasAlvo kAlvo{"qor_endereco",
+                                        {"id_enr", "id_log_enr", "id_bai_enr", "id_dis_enr", "id_mun_enr", "id_reg_enr",
+                                         "id_pai_enr", "ehnomunicipio_enr", "nome_log_enr", "nome_bai_enr",
+                                         "complemento_enr", "numero_enr", "cep_enr", "ponto_referencia_enr"}};
+    TParam id, logradouro, bairro, distrito, municipio, regiao, pais, no_municipio, nome_logradouro, nome_bairro,
+        complemento, numero, cep, referencia;
+};
 
 // Description -> id of the first row with that exact description, in the
 // order the lookup returned its rows.
@@ -72,50 +82,42 @@ void TEndereco::Converter(TQuery& ACadastro, TQuery& AConsulta) {
                  bairro = AConsulta.FieldByName("bairro"), complemento = AConsulta.FieldByName("complemento"),
                  numero = AConsulta.FieldByName("numero"), cep = AConsulta.FieldByName("cep"),
                  referencia = AConsulta.FieldByName("referencia");
-    auto param = [&](const char* name) { return ACadastro.ParamByName(name); };
-    TParam p_id = param("id_enr"), p_log = param("id_log_enr"), p_bai = param("id_bai_enr"),
-           p_dis = param("id_dis_enr"), p_mun = param("id_mun_enr"), p_reg = param("id_reg_enr"),
-           p_pai = param("id_pai_enr"), p_ehnomun = param("ehnomunicipio_enr"), p_nome_log = param("nome_log_enr"),
-           p_nome_bai = param("nome_bai_enr"), p_compl = param("complemento_enr"), p_num = param("numero_enr"),
-           p_cep = param("cep_enr"), p_ref = param("ponto_referencia_enr");
+    auto enr = Parametros<TColunasEndereco>(ACadastro);
 
     for (AConsulta.First(); !AConsulta.Eof(); AConsulta.Next()) {
         const std::size_t i = TDataSetUtils::IncArraySize(ACadastro, 1);
         const std::int64_t id = ids.Proximo();
         id_enr.SetValue(db::Value::Int(id));
-        p_id.SetAsInteger(i, id);
+        enr.id.SetAsInteger(i, id);
 
         const std::string rua = de_logradouro.AsString(), nome_bairro = desc_bairro.AsString();
-        if (auto it = logradouros.find(rua); it != logradouros.end()) p_log.SetAsInteger(i, it->second);
-        if (auto it = bairros.find(nome_bairro); it != bairros.end()) p_bai.SetAsInteger(i, it->second);
-        if (auto it = distritos.find(distrito.AsString()); it != distritos.end()) p_dis.SetAsInteger(i, it->second);
+        if (auto it = logradouros.find(rua); it != logradouros.end()) enr.logradouro.SetAsInteger(i, it->second);
+        if (auto it = bairros.find(nome_bairro); it != bairros.end()) enr.bairro.SetAsInteger(i, it->second);
+        if (auto it = distritos.find(distrito.AsString()); it != distritos.end())
+            enr.distrito.SetAsInteger(i, it->second);
 
         if (const std::int64_t codigo = CodigoMunicipio(cd_municipio); municipios.contains(codigo))
-            p_mun.SetAsInteger(i, codigo);
-        if (cd_municipio.IsNull()) p_mun.SetAsInteger(i, FProvider.Municipio());
+            enr.municipio.SetAsInteger(i, codigo);
+        if (cd_municipio.IsNull()) enr.municipio.SetAsInteger(i, FProvider.Municipio());
 
-        if (!id_localizacao.IsNull()) p_reg.SetAsInteger(i, id_localizacao.AsLargeInt());
-        p_pai.SetAsInteger(i, kPaisBrasil);
-        p_ehnomun.SetAsString(i, "S");
+        if (!id_localizacao.IsNull()) enr.regiao.SetAsInteger(i, id_localizacao.AsLargeInt());
+        enr.pais.SetAsInteger(i, kPaisBrasil);
+        enr.no_municipio.SetAsString(i, "S");
 
         // Only one free-text name: the street when its description is empty,
         // else the neighbourhood when its description is empty.
         if (rua.empty())
-            p_nome_log.SetAsString(i, endereco.AsString());
+            enr.nome_logradouro.SetAsString(i, endereco.AsString());
         else if (nome_bairro.empty())
-            p_nome_bai.SetAsString(i, bairro.AsString());
+            enr.nome_bairro.SetAsString(i, bairro.AsString());
 
-        p_compl.SetAsString(i, complemento.AsString());
-        p_num.SetAsString(i, numero.AsString());
-        p_cep.SetAsString(i, Cep(cep.AsString()));
-        p_ref.SetAsString(i, referencia.AsString());
+        enr.complemento.SetAsString(i, complemento.AsString());
+        enr.numero.SetAsString(i, numero.AsString());
+        enr.cep.SetAsString(i, Cep(cep.AsString()));
+        enr.referencia.SetAsString(i, referencia.AsString());
     }
 }
 
-std::vector<std::string> TEndereco::Colunas() {
-    return {"id_enr",       "id_log_enr",        "id_bai_enr",   "id_dis_enr",   "id_mun_enr",
-            "id_reg_enr",   "id_pai_enr",        "ehnomunicipio_enr", "nome_log_enr", "nome_bai_enr",
-            "complemento_enr", "numero_enr",     "cep_enr",      "ponto_referencia_enr"};
-}
+TWebTarget TEndereco::Alvo() { return qor::Alvo<TColunasEndereco>(); }
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 
 #include "data/provider_connection.h"
 #include "data/query.h"
+#include "services/service.h"
 
 namespace qor {
 
@@ -18,8 +19,8 @@ public:
     // one block of the qor_endereco identity, handed out from the highest down.
     void Converter(TQuery& ACadastro, TQuery& AConsulta);
 
-    // The qor_endereco columns the writer fills.
-    static std::vector<std::string> Colunas();
+    // qor_endereco with the columns the writer fills.
+    static TWebTarget Alvo();
 
 private:
     TProviderConnection& FProvider;

@@ -123,12 +123,9 @@ std::string TFluxoPessoa::Converter() {
     TQuery& pessoas = web->OpenQuery(kPessoasFisicas);
     if (pessoas.IsEmpty()) return MensagemInseridos(kPlural, 0);
 
-    auto pessoa_insert = fluxo->NewBatchQuery("");
-    GerarInsert(*pessoa_insert, "doc_pessoa", false);
-    auto fisica_insert = fluxo->NewBatchQuery("");
-    GerarInsert(*fisica_insert, "doc_pessoa_fisica", true);
-    auto contato_insert = fluxo->NewBatchQuery("");
-    GerarInsert(*contato_insert, "doc_pessoa_contato", true);
+    auto pessoa_insert = NovoInsert(*fluxo, "doc_pessoa", false);
+    auto fisica_insert = NovoInsert(*fluxo, "doc_pessoa_fisica", true);
+    auto contato_insert = NovoInsert(*fluxo, "doc_pessoa_contato", true);
     auto vinculo_update = web->NewBatchQuery(kVinculo);
 
     TQuery& tipos = fluxo->OpenQuery(kTiposContatoFluxo);

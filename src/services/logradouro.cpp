@@ -5,6 +5,7 @@
 #include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -20,6 +21,16 @@ tpl.id_tipo_logradouro = logr.id_tipo_logradouro)";
 constexpr const char* kTiposLogradouro =
     "select distinct cast(null as integer) as id_tlo, tl.de_tipo_logradouro from tipo_logradouro tl";
 
+struct TColunasTipo {
+    static constexpr TColunasAlvo kAlvo{"qor_tipologradouro", {"id_tlo", "descricao_tlo"}};
+    TParam id, descricao;
+};
+
+struct TColunasLogradouro {
+    static constexpr TColunasAlvo kAlvo{"qor_logradouro", {"id_tlo_log", "descricao_log"}};
+    TParam tipo, descricao;
+};
+
 }  // namespace
 
 TLogradouro::TLogradouro(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Logradouro") {}
@@ -30,33 +41,32 @@ std::string TLogradouro::Converter() {
     if (streets.IsEmpty()) return "Logradouros: 0 - Registro(s) Convertido(s)!";
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto street_insert = web->NewBatchQuery("");
-    GerarInsert(*street_insert, "qor_logradouro", true);
+    auto street_insert = NovoInsert(*web, "qor_logradouro", true);
 
     TQuery& types = desktop->OpenQuery(kTiposLogradouro);
-    auto type_insert = web->NewBatchQuery("");
-    GerarInsert(*type_insert, "qor_tipologradouro", false);
+    auto type_insert = NovoInsert(*web, "qor_tipologradouro", false);
+    auto tlo = Parametros<TColunasTipo>(*type_insert);
 
     // Types are numbered by their position; the number is kept in the row
     // so that each street finds its type's web id.
     for (std::int64_t position = 1; !types.Eof(); types.Next(), ++position) {
         const std::size_t i = TDataSetUtils::IncArraySize(*type_insert, 1);
         types.FieldByName("id_tlo").SetAsInteger(position);
-        type_insert->ParamByName("id_tlo").SetAsInteger(i, position);
-        type_insert->ParamByName("descricao_tlo").SetAsString(i, types.FieldByName("de_tipo_logradouro").AsString());
+        tlo.id.SetAsInteger(i, position);
+        tlo.descricao.SetAsString(i, types.FieldByName("de_tipo_logradouro").AsString());
     }
     const std::size_t type_count = types.RecordCount();
 
     auto link = CreateMasterDetail(streets, types, "de_tipo_logradouro", "");
     const TField street_name = streets.FieldByName("de_logradouro"), type_id = types.FieldByName("id_tlo");
-    TParam p_type = street_insert->ParamByName("id_tlo_log"), p_name = street_insert->ParamByName("descricao_log");
+    auto lgr = Parametros<TColunasLogradouro>(*street_insert);
     std::size_t done = 0;
     for (streets.First(); !streets.Eof(); streets.Next()) {
         ReportarProgresso(++done, streets.RecordCount());
         if (types.IsEmpty()) continue;
         const std::size_t i = TDataSetUtils::IncArraySize(*street_insert, 1);
-        p_type.SetAsInteger(i, type_id.AsLargeInt());
-        p_name.SetAsString(i, street_name.AsString());
+        lgr.tipo.SetAsInteger(i, type_id.AsLargeInt());
+        lgr.descricao.SetAsString(i, street_name.AsString());
     }
 
     if (!TDataSetUtils::ExecutarArrayDML(*type_insert, "")) return "";
@@ -67,8 +77,6 @@ std::string TLogradouro::Converter() {
     return MensagemConvertidos("Logradouros", street_insert->RowsAffected());
 }
 
-std::vector<TWebTarget> TLogradouro::WebTargets() const {
-    return {{"qor_tipologradouro", {"id_tlo", "descricao_tlo"}}, {"qor_logradouro", {"id_tlo_log", "descricao_log"}}};
-}
+std::vector<TWebTarget> TLogradouro::WebTargets() const { return {Alvo<TColunasTipo>(), Alvo<TColunasLogradouro>()}; }
 
 }  // namespace qor

@@ -4,12 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "data/consultas_desktop.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/file_import.h"
 #include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
 #include "services/pessoa_detalhes.h"
@@ -80,14 +82,6 @@ constexpr const char* kEnderecos = R"(  select fam.id_familia, fam.cd_municipio,
          prof.id_profissional
   from profissionais prof)";
 
-// Attachments of persons (and of families, which the families service files).
-constexpr const char* kAnexos = R"(  select ane.id_anexo, ane.id_familia, ane.id_pessoa, ane.dt_anexou, ane.id_tipo_anexo, ane.numero, ane.pagina,
-         ane.valor, ane.observacao, ane.flag_digital, ane.id_unidade, ane.id_atendimento, ane.extensao,
-         ane.id_encaminhamento
-  from documento_anexo ane
-  left join tipo_anexo tpa on tpa.id_tipo_anexo = ane.id_tipo_anexo
-  order by ane.id_anexo)";
-
 constexpr const char* kCartorios =
     "select car.id_car, car.id_mun_car, car.codigo_car, car.cartorio_car, car.titular_car from qor_cartorios car";
 constexpr const char* kMunicipios = "select mun.id_mun from qor_municipio mun";
@@ -111,6 +105,15 @@ private:
     std::size_t FMarcadas = 0;
 };
 
+struct TColunasPessoa {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_pessoa",
+        {"id_pes", "tipo_pes", "estrangeiro_pes", "documento_pes", "nome_pes", "nome_fonetico_pes", "status_pes",
+         "codigo_pes", "id_arq_pes", "id_dskp", "id_pla", "dskp_prf", "dskp_dt_cadastro", "dskp_observacao",
+         "dskp_flg_responsavel", "dskp_id_parentesco", "dskp_id_familia"}};
+    TParam id, tipo, estrangeiro, documento, nome, fonetico, status, codigo, pasta, id_dskp, id_pla, dskp_prf,
+        dt_cadastro, observacao, responsavel, parentesco, familia;
+};
 
 // The qor_pessoa row of each source row, with its carriers; handles looked
 // up once.
@@ -118,23 +121,7 @@ class TEscritorPessoa {
 public:
     TEscritorPessoa(TQuery& ABatch, TQuery& APessoas)
         : FBatch(ABatch),
-          p_id(ABatch.ParamByName("id_pes")),
-          p_tipo(ABatch.ParamByName("tipo_pes")),
-          p_estrangeiro(ABatch.ParamByName("estrangeiro_pes")),
-          p_documento(ABatch.ParamByName("documento_pes")),
-          p_nome(ABatch.ParamByName("nome_pes")),
-          p_fonetico(ABatch.ParamByName("nome_fonetico_pes")),
-          p_status(ABatch.ParamByName("status_pes")),
-          p_codigo(ABatch.ParamByName("codigo_pes")),
-          p_pasta(ABatch.ParamByName("id_arq_pes")),
-          p_id_dskp(ABatch.ParamByName("id_dskp")),
-          p_id_pla(ABatch.ParamByName("id_pla")),
-          p_dskp_prf(ABatch.ParamByName("dskp_prf")),
-          p_dt_cadastro(ABatch.ParamByName("dskp_dt_cadastro")),
-          p_observacao(ABatch.ParamByName("dskp_observacao")),
-          p_responsavel(ABatch.ParamByName("dskp_flg_responsavel")),
-          p_parentesco(ABatch.ParamByName("dskp_id_parentesco")),
-          p_familia(ABatch.ParamByName("dskp_id_familia")),
+          p(Parametros<TColunasPessoa>(ABatch)),
           f_id(APessoas.FieldByName("id_pessoa")),
           f_nacionalidade(APessoas.FieldByName("id_nacionalidade")),
           f_cpf(APessoas.FieldByName("cpf")),
@@ -152,50 +139,49 @@ public:
     // Returns the batch row.
     std::size_t Escrever(std::int64_t AIdPes, const std::string& ANome, std::string ATextoFonetico) {
         const std::size_t i = Comum(AIdPes, ANome);
-        if (f_nacionalidade.AsInteger() != kNacionalidadeBrasileira) p_estrangeiro.SetAsString(i, "S");
+        if (f_nacionalidade.AsInteger() != kNacionalidadeBrasileira) p.estrangeiro.SetAsString(i, "S");
         if (std::string documento = TStringUtils::ExtractNumber(f_cpf.AsString()); !documento.empty())
-            p_documento.SetAsString(i, std::move(documento));
-        p_fonetico.SetAsString(i, std::move(ATextoFonetico));
-        p_status.SetAsInteger(i, f_ativo.AsString() == "N" ? 1 : 0);
+            p.documento.SetAsString(i, std::move(documento));
+        p.fonetico.SetAsString(i, std::move(ATextoFonetico));
+        p.status.SetAsInteger(i, f_ativo.AsString() == "N" ? 1 : 0);
 
         const std::int64_t familia = f_familia.AsLargeInt();
-        p_id_dskp.SetAsInteger(i, IdDesktop());
-        p_id_pla.SetAsInteger(i, familia);
-        if (Profissional()) p_dskp_prf.SetAsInteger(i, IdDesktop());
-        p_dt_cadastro.SetAsDate(i, f_cadastro.AsDateTime().DatePart());
-        p_observacao.SetAsString(i, TStringUtils::Primeiros(f_observacao.AsString(), kObservacaoCarregada));
-        p_responsavel.SetAsString(i, f_responsavel.AsString());
-        p_parentesco.SetAsInteger(i, f_parentesco.AsLargeInt());
-        p_familia.SetAsInteger(i, familia);
+        p.id_dskp.SetAsInteger(i, IdDesktop());
+        p.id_pla.SetAsInteger(i, familia);
+        if (Profissional()) p.dskp_prf.SetAsInteger(i, IdDesktop());
+        p.dt_cadastro.SetAsDate(i, f_cadastro.AsDateTime().DatePart());
+        p.observacao.SetAsString(i, TStringUtils::Primeiros(f_observacao.AsString(), kObservacaoCarregada));
+        p.responsavel.SetAsString(i, f_responsavel.AsString());
+        p.parentesco.SetAsInteger(i, f_parentesco.AsLargeInt());
+        p.familia.SetAsInteger(i, familia);
         return i;
     }
 
     // The person's folder column, written when the folder is registered.
-    TParam ColunaPasta() const { return p_pasta; }
+    TParam ColunaPasta() const { return p.pasta; }
 
     // The person that stands for the conversion: its professional carrier
     // is -1, the professional id that desktop statements give a record
     // without professional.
     void EscreverPessoaConversao(std::int64_t AIdPes) {
         const std::size_t i = Comum(AIdPes, kNomeConversao);
-        p_documento.SetAsString(i, TPessoa::kDocumentoConversao);
-        p_status.SetAsInteger(i, 0);
-        p_dskp_prf.SetAsInteger(i, -1);
+        p.documento.SetAsString(i, TPessoa::kDocumentoConversao);
+        p.status.SetAsInteger(i, 0);
+        p.dskp_prf.SetAsInteger(i, -1);
     }
 
 private:
     std::size_t Comum(std::int64_t AIdPes, const std::string& ANome) {
         const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-        p_id.SetAsInteger(i, AIdPes);
-        p_tipo.SetAsInteger(i, 0);
-        p_nome.SetAsString(i, ANome);
-        p_codigo.SetAsString(i, TPessoa::CodigoPessoa(AIdPes));
+        p.id.SetAsInteger(i, AIdPes);
+        p.tipo.SetAsInteger(i, 0);
+        p.nome.SetAsString(i, ANome);
+        p.codigo.SetAsString(i, TPessoa::CodigoPessoa(AIdPes));
         return i;
     }
 
     TQuery& FBatch;
-    TParam p_id, p_tipo, p_estrangeiro, p_documento, p_nome, p_fonetico, p_status, p_codigo, p_pasta, p_id_dskp, p_id_pla,
-        p_dskp_prf, p_dt_cadastro, p_observacao, p_responsavel, p_parentesco, p_familia;
+    TColunasPessoa p;
     TField f_id, f_nacionalidade, f_cpf, f_ativo, f_familia, f_tp_prf, f_cadastro, f_observacao, f_responsavel,
         f_parentesco;
 };
@@ -230,7 +216,7 @@ std::string TPessoa::Converter() {
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
 
     TFileImport arquivos(FProvider);
-    TQuery& anexos = desktop->OpenQuery(kAnexos);
+    TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     TQuery& cartorios = web->OpenQuery(kCartorios);
     std::unordered_set<std::int64_t> municipios;
     for (TQuery& mun = web->OpenQuery(kMunicipios); !mun.Eof(); mun.Next())
@@ -311,29 +297,10 @@ std::string TPessoa::Converter() {
 }
 
 std::vector<TWebTarget> TPessoa::WebTargets() const {
-    return {
-        {"qor_pessoa",
-         {"id_pes", "tipo_pes", "estrangeiro_pes", "documento_pes", "nome_pes", "nome_fonetico_pes", "status_pes",
-          "codigo_pes", "id_arq_pes", "id_dskp", "id_pla", "dskp_prf", "dskp_dt_cadastro", "dskp_observacao",
-          "dskp_flg_responsavel", "dskp_id_parentesco", "dskp_id_familia"}},
-        {"qor_pessoa_fisica",
-         {"id_pes_pfi", "rg_pfi", "orgexprg_pfi", "sexo_pfi", "dta_emissaorg_pfi", "estadocivil_pfi", "dtnasc_pfi",
-          "inscreleitor_pfi", "zonaeleitor_pfi", "secaoeleitor_pfi", "nrocarteiratrab_pfi", "seriecarteiratrab_pfi",
-          "ufcarteiratrab_pfi", "cutis_pfi", "nome_social_pfi", "orientacao_sexual_pfi", "genero_pfi", "nomemae_pfi",
-          "nomepai_pfi", "nis_pfi", "refugiado_pfi", "nacionalidade_pfi", "naturalidade_pfi", "cartao_cns_pfi",
-          "falecido_pfi", "dta_falecimento_pfi"}},
-        {"qor_pessoa_fonetico", {"id_pes_fon", "codigo_fon"}},
-        {"qor_pessoa_renda", {"id_pes_pre", "valor_pre", "id_tre_pre"}},
-        {"qor_pessoa_contato", {"id_pes_pco", "id_tco_pco", "contato_pco"}},
-        {"qor_pessoa_endereco", {"tipo_pen", "id_pes_pen", "id_enr_pen", "dta_inicio_pen"}},
-        {"qor_pessoa_certidao",
-         {"id_pes_pce", "id_car_pce", "tipo_pce", "modelo_pce", "folha_pce", "livro_pce", "termo_pce",
-          "dta_emissao_pce", "matricula_unica_pce"}},
-        {"qor_pessoa_conta",
-         {"id_pes_pcn", "id_ban_pcn", "agencia_pcn", "conta_pcn", "tipo_pcn", "observacao_pcn"}},
-        {"qor_endereco", TEndereco::Colunas()},
-        {"qor_locais", {"id_loc", "id_cnv", "id_resp_pes_loc"}},
-    };
+    return {Alvo<TColunasPessoa>(),         Alvo<TColunasPessoaFisica>(),  Alvo<TColunasPessoaFonetico>(),
+            Alvo<TColunasPessoaRenda>(),    Alvo<TColunasPessoaContato>(), Alvo<TColunasPessoaEndereco>(),
+            Alvo<TColunasPessoaCertidao>(), Alvo<TColunasPessoaConta>(),   TEndereco::Alvo(),
+            TResponsavelLocais::Alvo()};
 }
 
 }  // namespace qor

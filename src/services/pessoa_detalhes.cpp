@@ -65,32 +65,7 @@ std::optional<int> TCodigosPessoa::TipoCertidao(const std::string& AFlagTipo) {
 TEscritorFisica::TEscritorFisica(TQuery& ABatch, TQuery& APessoas, const std::unordered_set<std::int64_t>& AMunicipios)
     : FBatch(ABatch),
       FMunicipios(AMunicipios),
-      p_id(ABatch.ParamByName("id_pes_pfi")),
-      p_rg(ABatch.ParamByName("rg_pfi")),
-      p_orgexprg(ABatch.ParamByName("orgexprg_pfi")),
-      p_sexo(ABatch.ParamByName("sexo_pfi")),
-      p_dta_emissaorg(ABatch.ParamByName("dta_emissaorg_pfi")),
-      p_estadocivil(ABatch.ParamByName("estadocivil_pfi")),
-      p_dtnasc(ABatch.ParamByName("dtnasc_pfi")),
-      p_inscreleitor(ABatch.ParamByName("inscreleitor_pfi")),
-      p_zonaeleitor(ABatch.ParamByName("zonaeleitor_pfi")),
-      p_secaoeleitor(ABatch.ParamByName("secaoeleitor_pfi")),
-      p_nrocarteira(ABatch.ParamByName("nrocarteiratrab_pfi")),
-      p_seriecarteira(ABatch.ParamByName("seriecarteiratrab_pfi")),
-      p_ufcarteira(ABatch.ParamByName("ufcarteiratrab_pfi")),
-      p_cutis(ABatch.ParamByName("cutis_pfi")),
-      p_nome_social(ABatch.ParamByName("nome_social_pfi")),
-      p_orientacao(ABatch.ParamByName("orientacao_sexual_pfi")),
-      p_genero(ABatch.ParamByName("genero_pfi")),
-      p_nomemae(ABatch.ParamByName("nomemae_pfi")),
-      p_nomepai(ABatch.ParamByName("nomepai_pfi")),
-      p_nis(ABatch.ParamByName("nis_pfi")),
-      p_refugiado(ABatch.ParamByName("refugiado_pfi")),
-      p_nacionalidade(ABatch.ParamByName("nacionalidade_pfi")),
-      p_naturalidade(ABatch.ParamByName("naturalidade_pfi")),
-      p_cns(ABatch.ParamByName("cartao_cns_pfi")),
-      p_falecido(ABatch.ParamByName("falecido_pfi")),
-      p_dta_falecimento(ABatch.ParamByName("dta_falecimento_pfi")),
+      p(Parametros<TColunasPessoaFisica>(ABatch)),
       f_nome(APessoas.FieldByName("nome")),
       f_rg(APessoas.FieldByName("rg")),
       f_rg_orgao(APessoas.FieldByName("rg_orgao")),
@@ -118,68 +93,65 @@ TEscritorFisica::TEscritorFisica(TQuery& ABatch, TQuery& APessoas, const std::un
 
 void TEscritorFisica::Escrever(std::int64_t AIdPes) {
     const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-    p_id.SetAsInteger(i, AIdPes);
-    p_rg.SetAsString(i, TStringUtils::ExtractNumber(f_rg.AsString()));
-    p_orgexprg.SetAsString(i, f_rg_orgao.AsString());
+    p.id.SetAsInteger(i, AIdPes);
+    p.rg.SetAsString(i, TStringUtils::ExtractNumber(f_rg.AsString()));
+    p.orgexprg.SetAsString(i, f_rg_orgao.AsString());
     // sexo_pfi and genero_pfi code the same answer the opposite way round.
     const bool feminino = f_sexo.AsString() == "F";
-    p_sexo.SetAsInteger(i, feminino ? 1 : 0);
-    p_genero.SetAsInteger(i, feminino ? 0 : 1);
-    if (!f_rg_emissao.IsNull()) p_dta_emissaorg.SetAsDate(i, Data(f_rg_emissao));
-    if (const auto estado = TCodigosPessoa::EstadoCivil(f_estado_civil.AsInteger())) p_estadocivil.SetAsInteger(i, *estado);
-    p_dtnasc.SetAsDate(i, Data(f_nascimento));
-    p_inscreleitor.SetAsString(i, TStringUtils::ExtractNumber(f_titulo.AsString()));
-    p_zonaeleitor.SetAsString(i, f_zona.AsString());
-    p_secaoeleitor.SetAsString(i, f_secao.AsString());
-    p_nrocarteira.SetAsString(i, f_carteira.AsString());
-    p_seriecarteira.SetAsString(i, f_serie.AsString());
-    p_ufcarteira.SetAsString(i, f_carteira_uf.AsString());
-    if (const auto cutis = TCodigosPessoa::Cutis(f_raca_cor.AsInteger())) p_cutis.SetAsInteger(i, *cutis);
+    p.sexo.SetAsInteger(i, feminino ? 1 : 0);
+    p.genero.SetAsInteger(i, feminino ? 0 : 1);
+    if (!f_rg_emissao.IsNull()) p.dta_emissaorg.SetAsDate(i, Data(f_rg_emissao));
+    if (const auto estado = TCodigosPessoa::EstadoCivil(f_estado_civil.AsInteger()))
+        p.estadocivil.SetAsInteger(i, *estado);
+    p.dtnasc.SetAsDate(i, Data(f_nascimento));
+    p.inscreleitor.SetAsString(i, TStringUtils::ExtractNumber(f_titulo.AsString()));
+    p.zonaeleitor.SetAsString(i, f_zona.AsString());
+    p.secaoeleitor.SetAsString(i, f_secao.AsString());
+    p.nrocarteira.SetAsString(i, f_carteira.AsString());
+    p.seriecarteira.SetAsString(i, f_serie.AsString());
+    p.ufcarteira.SetAsString(i, f_carteira_uf.AsString());
+    if (const auto cutis = TCodigosPessoa::Cutis(f_raca_cor.AsInteger())) p.cutis.SetAsInteger(i, *cutis);
     const std::string nome_social = f_nome_social.AsString();
-    p_nome_social.SetAsString(i, nome_social.empty() ? f_nome.AsString() : nome_social);
-    p_orientacao.SetAsInteger(i, TCodigosPessoa::OrientacaoSexual(f_orientacao.AsInteger()));
-    p_nomemae.SetAsString(i, f_mae.AsString());
-    p_nomepai.SetAsString(i, f_pai.AsString());
-    p_nis.SetAsString(i, TStringUtils::ExtractNumber(f_nis.AsString()));
+    p.nome_social.SetAsString(i, nome_social.empty() ? f_nome.AsString() : nome_social);
+    p.orientacao.SetAsInteger(i, TCodigosPessoa::OrientacaoSexual(f_orientacao.AsInteger()));
+    p.nomemae.SetAsString(i, f_mae.AsString());
+    p.nomepai.SetAsString(i, f_pai.AsString());
+    p.nis.SetAsString(i, TStringUtils::ExtractNumber(f_nis.AsString()));
 
     const bool brasileiro = f_nacionalidade.AsInteger() == kNacionalidadeBrasileira;
-    p_refugiado.SetAsString(i, brasileiro ? "N" : "S");
-    if (brasileiro) p_nacionalidade.SetAsInteger(i, kPaisBrasil);
+    p.refugiado.SetAsString(i, brasileiro ? "N" : "S");
+    if (brasileiro) p.nacionalidade.SetAsInteger(i, kPaisBrasil);
     if (const std::int64_t naturalidade = f_municipio_nascimento.AsLargeInt(); FMunicipios.contains(naturalidade))
-        p_naturalidade.SetAsInteger(i, naturalidade);
-    if (std::string cns = f_cns.AsString(); !cns.empty()) p_cns.SetAsString(i, std::move(cns));
+        p.naturalidade.SetAsInteger(i, naturalidade);
+    if (std::string cns = f_cns.AsString(); !cns.empty()) p.cns.SetAsString(i, std::move(cns));
 
     const bool falecido = !f_data_obito.IsNull() || f_flag_tipo.AsString() == kCertidaoObito;
-    p_falecido.SetAsString(i, falecido ? "S" : "N");
-    if (falecido) p_dta_falecimento.SetAsDate(i, Data(f_data_obito));
+    p.falecido.SetAsString(i, falecido ? "S" : "N");
+    if (falecido) p.dta_falecimento.SetAsDate(i, Data(f_data_obito));
 }
 
 void TEscritorFisica::EscreverPessoaConversao(std::int64_t AIdPes, db::DateTime AHoje) {
     const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-    p_id.SetAsInteger(i, AIdPes);
-    p_dtnasc.SetAsDate(i, AHoje.DatePart());
+    p.id.SetAsInteger(i, AIdPes);
+    p.dtnasc.SetAsDate(i, AHoje.DatePart());
 }
 
 // ---------------------------------------------------------------- phonetic codes
 
-TEscritorFonetico::TEscritorFonetico(TQuery& ABatch)
-    : FBatch(ABatch), p_id(ABatch.ParamByName("id_pes_fon")), p_codigo(ABatch.ParamByName("codigo_fon")) {}
+TEscritorFonetico::TEscritorFonetico(TQuery& ABatch) : FBatch(ABatch), p(Parametros<TColunasPessoaFonetico>(ABatch)) {}
 
 void TEscritorFonetico::Escrever(std::int64_t AIdPes, std::string_view ATextoFonetico) {
     for (std::string& codigo : FCodigos.generateCodes(ATextoFonetico)) {
         const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-        p_id.SetAsInteger(i, AIdPes);
-        p_codigo.SetAsString(i, std::move(codigo));
+        p.id.SetAsInteger(i, AIdPes);
+        p.codigo.SetAsString(i, std::move(codigo));
     }
 }
 
 // ---------------------------------------------------------------- incomes
 
 TEscritorRenda::TEscritorRenda(TQuery& ABatch, TQuery& APessoas)
-    : FBatch(ABatch),
-      p_id(ABatch.ParamByName("id_pes_pre")),
-      p_valor(ABatch.ParamByName("valor_pre")),
-      p_tipo(ABatch.ParamByName("id_tre_pre")) {
+    : FBatch(ABatch), p(Parametros<TColunasPessoaRenda>(ABatch)) {
     static constexpr std::pair<const char*, int> kRendas[] = {
         {"renda_emprego", 1}, {"renda_extra", 2},   {"renda_aposentadoria", 3}, {"renda_bpc", 5},
         {"renda_seguro", 6},  {"renda_pensao", 7},  {"renda_outras", 10},       {"renda_doacao", 10},
@@ -191,10 +163,10 @@ void TEscritorRenda::Escrever(std::int64_t AIdPes) {
     for (const Renda& renda : FRendas) {
         if (!(renda.valor.AsFloat() > 0)) continue;
         const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-        p_id.SetAsInteger(i, AIdPes);
+        p.id.SetAsInteger(i, AIdPes);
         // The desktop's exact amount, not its floating-point reading.
-        p_valor.SetValue(i, renda.valor.GetValue());
-        p_tipo.SetAsInteger(i, renda.tipo);
+        p.valor.SetValue(i, renda.valor.GetValue());
+        p.tipo.SetAsInteger(i, renda.tipo);
     }
 }
 
@@ -205,15 +177,13 @@ TEscritorContato::TEscritorContato(TQuery& ABatch, TQuery& APessoas)
       f_celular(APessoas.FieldByName("celular")),
       f_telefone(APessoas.FieldByName("telefone")),
       f_email(APessoas.FieldByName("email")),
-      p_id(ABatch.ParamByName("id_pes_pco")),
-      p_tipo(ABatch.ParamByName("id_tco_pco")),
-      p_contato(ABatch.ParamByName("contato_pco")) {}
+      p(Parametros<TColunasPessoaContato>(ABatch)) {}
 
 void TEscritorContato::Contato(std::int64_t AIdPes, int ATipo, std::string AContato) {
     const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-    p_id.SetAsInteger(i, AIdPes);
-    p_tipo.SetAsInteger(i, ATipo);
-    p_contato.SetAsString(i, std::move(AContato));
+    p.id.SetAsInteger(i, AIdPes);
+    p.tipo.SetAsInteger(i, ATipo);
+    p.contato.SetAsString(i, std::move(AContato));
 }
 
 void TEscritorContato::Escrever(std::int64_t AIdPes) {
@@ -230,18 +200,15 @@ TEscritorEnderecoPessoa::TEscritorEnderecoPessoa(TQuery& ABatch, TQuery& APessoa
       FEnderecos(AEnderecos),
       f_atualizacao(APessoas.FieldByName("dt_atualizacao")),
       f_id_enr(AEnderecos.FieldByName("id_enr")),
-      p_tipo(ABatch.ParamByName("tipo_pen")),
-      p_id(ABatch.ParamByName("id_pes_pen")),
-      p_enr(ABatch.ParamByName("id_enr_pen")),
-      p_inicio(ABatch.ParamByName("dta_inicio_pen")) {}
+      p(Parametros<TColunasPessoaEndereco>(ABatch)) {}
 
 void TEscritorEnderecoPessoa::Escrever(std::int64_t AIdPes) {
     if (FEnderecos.IsEmpty()) return;
     const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-    p_tipo.SetAsInteger(i, 0);
-    p_id.SetAsInteger(i, AIdPes);
-    p_enr.SetAsInteger(i, f_id_enr.AsLargeInt());
-    p_inicio.SetAsDateTime(i, f_atualizacao.AsDateTime());
+    p.tipo.SetAsInteger(i, 0);
+    p.id.SetAsInteger(i, AIdPes);
+    p.enr.SetAsInteger(i, f_id_enr.AsLargeInt());
+    p.inicio.SetAsDateTime(i, f_atualizacao.AsDateTime());
 }
 
 // ---------------------------------------------------------------- certificates
@@ -258,24 +225,16 @@ TEscritorCertidao::TEscritorCertidao(TQuery& ABatch, TQuery& APessoas, TQuery& A
       f_certidao_obito(APessoas.FieldByName("certidao_obito")),
       f_data_obito(APessoas.FieldByName("data_obito")),
       f_id_car(ACartorios.FieldByName("id_car")),
-      p_id(ABatch.ParamByName("id_pes_pce")),
-      p_car(ABatch.ParamByName("id_car_pce")),
-      p_tipo(ABatch.ParamByName("tipo_pce")),
-      p_modelo(ABatch.ParamByName("modelo_pce")),
-      p_folha(ABatch.ParamByName("folha_pce")),
-      p_livro(ABatch.ParamByName("livro_pce")),
-      p_termo(ABatch.ParamByName("termo_pce")),
-      p_emissao(ABatch.ParamByName("dta_emissao_pce")),
-      p_matricula(ABatch.ParamByName("matricula_unica_pce")) {}
+      p(Parametros<TColunasPessoaCertidao>(ABatch)) {}
 
 std::size_t TEscritorCertidao::Certidao(std::int64_t AIdPes, std::optional<int> ATipo, int AModelo,
                                         const TField& AEmissao) {
     const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-    p_id.SetAsInteger(i, AIdPes);
-    if (!FCartorios.IsEmpty()) p_car.SetAsInteger(i, f_id_car.AsLargeInt());
-    if (ATipo) p_tipo.SetAsInteger(i, *ATipo);
-    p_modelo.SetAsInteger(i, AModelo);
-    if (!AEmissao.IsNull()) p_emissao.SetAsDate(i, Data(AEmissao));
+    p.id.SetAsInteger(i, AIdPes);
+    if (!FCartorios.IsEmpty()) p.car.SetAsInteger(i, f_id_car.AsLargeInt());
+    if (ATipo) p.tipo.SetAsInteger(i, *ATipo);
+    p.modelo.SetAsInteger(i, AModelo);
+    if (!AEmissao.IsNull()) p.emissao.SetAsDate(i, Data(AEmissao));
     return i;
 }
 
@@ -290,14 +249,14 @@ void TEscritorCertidao::Escrever(std::int64_t AIdPes) {
     if (!folha.empty() && !livro.empty() && !termo.empty() &&
         ncertidao.find(livro + folha + termo) == std::string::npos) {
         const std::size_t i = Certidao(AIdPes, tipo, kModeloAntigo, f_emissao);
-        p_folha.SetAsString(i, TStringUtils::Primeiros(folha, 3));
-        p_livro.SetAsString(i, livro);
-        p_termo.SetAsString(i, termo);
+        p.folha.SetAsString(i, TStringUtils::Primeiros(folha, 3));
+        p.livro.SetAsString(i, livro);
+        p.termo.SetAsString(i, termo);
     }
     if (!ncertidao.empty())
-        p_matricula.SetAsString(Certidao(AIdPes, tipo, kModeloMatriculaUnica, f_emissao), ncertidao);
+        p.matricula.SetAsString(Certidao(AIdPes, tipo, kModeloMatriculaUnica, f_emissao), ncertidao);
     if (!obito.empty())
-        p_matricula.SetAsString(Certidao(AIdPes, kTipoCertidaoObito, kModeloMatriculaUnica, f_data_obito), obito);
+        p.matricula.SetAsString(Certidao(AIdPes, kTipoCertidaoObito, kModeloMatriculaUnica, f_data_obito), obito);
 }
 
 // ---------------------------------------------------------------- bank account
@@ -307,25 +266,20 @@ TEscritorConta::TEscritorConta(TQuery& ABatch, TQuery& APessoas)
       f_banco(APessoas.FieldByName("banco")),
       f_agencia(APessoas.FieldByName("agencia")),
       f_conta(APessoas.FieldByName("conta")),
-      p_id(ABatch.ParamByName("id_pes_pcn")),
-      p_banco(ABatch.ParamByName("id_ban_pcn")),
-      p_agencia(ABatch.ParamByName("agencia_pcn")),
-      p_conta(ABatch.ParamByName("conta_pcn")),
-      p_tipo(ABatch.ParamByName("tipo_pcn")),
-      p_observacao(ABatch.ParamByName("observacao_pcn")) {}
+      p(Parametros<TColunasPessoaConta>(ABatch)) {}
 
 void TEscritorConta::Escrever(std::int64_t AIdPes) {
     std::string banco = f_banco.AsString();
     if (banco.empty()) return;
     const std::size_t i = TDataSetUtils::IncArraySize(FBatch, 1);
-    p_id.SetAsInteger(i, AIdPes);
-    p_banco.SetAsInteger(i, kBancoNaoInformado);
+    p.id.SetAsInteger(i, AIdPes);
+    p.banco.SetAsInteger(i, kBancoNaoInformado);
     if (std::string agencia = TStringUtils::ExtractNumber(f_agencia.AsString()); !agencia.empty())
-        p_agencia.SetAsString(i, std::move(agencia));
+        p.agencia.SetAsString(i, std::move(agencia));
     if (std::string conta = TStringUtils::ExtractNumber(f_conta.AsString()); !conta.empty())
-        p_conta.SetAsString(i, std::move(conta));
-    p_tipo.SetAsInteger(i, kContaTipo);
-    p_observacao.SetAsString(i, std::move(banco));
+        p.conta.SetAsString(i, std::move(conta));
+    p.tipo.SetAsInteger(i, kContaTipo);
+    p.observacao.SetAsString(i, std::move(banco));
 }
 
 }  // namespace qor

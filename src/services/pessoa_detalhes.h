@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/query.h"
+#include "services/colunas_alvo.h"
 #include "text/codigo_fonetico_core.h"
 
 namespace qor {
@@ -27,6 +28,25 @@ struct TCodigosPessoa {
     static std::optional<int> TipoCertidao(const std::string& AFlagTipo);
 };
 
+struct TColunasPessoaFisica {
+    static constexpr TColunasAlvo kAlvo{"qor_pessoa_fisica", {"id_pes_pfi",          "rg_pfi",
+                                                              "orgexprg_pfi",        "sexo_pfi",
+                                                              "dta_emissaorg_pfi",   "estadocivil_pfi",
+                                                              "dtnasc_pfi",          "inscreleitor_pfi",
+                                                              "zonaeleitor_pfi",     "secaoeleitor_pfi",
+                                                              "nrocarteiratrab_pfi", "seriecarteiratrab_pfi",
+                                                              "ufcarteiratrab_pfi",  "cutis_pfi",
+                                                              "nome_social_pfi",     "orientacao_sexual_pfi",
+                                                              "genero_pfi",          "nomemae_pfi",
+                                                              "nomepai_pfi",         "nis_pfi",
+                                                              "refugiado_pfi",       "nacionalidade_pfi",
+                                                              "naturalidade_pfi",    "cartao_cns_pfi",
+                                                              "falecido_pfi",        "dta_falecimento_pfi"}};
+    TParam id, rg, orgexprg, sexo, dta_emissaorg, estadocivil, dtnasc, inscreleitor, zonaeleitor, secaoeleitor,
+        nrocarteira, seriecarteira, ufcarteira, cutis, nome_social, orientacao, genero, nomemae, nomepai, nis,
+        refugiado, nacionalidade, naturalidade, cns, falecido, dta_falecimento;
+};
+
 // qor_pessoa_fisica: physical and civil data, one row per person.
 class TEscritorFisica {
 public:
@@ -39,13 +59,15 @@ public:
 private:
     TQuery& FBatch;
     const std::unordered_set<std::int64_t>& FMunicipios;
-    TParam p_id, p_rg, p_orgexprg, p_sexo, p_dta_emissaorg, p_estadocivil, p_dtnasc, p_inscreleitor, p_zonaeleitor,
-        p_secaoeleitor, p_nrocarteira, p_seriecarteira, p_ufcarteira, p_cutis, p_nome_social, p_orientacao, p_genero,
-        p_nomemae, p_nomepai, p_nis, p_refugiado, p_nacionalidade, p_naturalidade, p_cns, p_falecido,
-        p_dta_falecimento;
+    TColunasPessoaFisica p;
     TField f_nome, f_rg, f_rg_orgao, f_sexo, f_rg_emissao, f_estado_civil, f_nascimento, f_titulo, f_zona, f_secao,
         f_carteira, f_serie, f_carteira_uf, f_raca_cor, f_nome_social, f_orientacao, f_mae, f_pai, f_nis,
         f_nacionalidade, f_municipio_nascimento, f_cns, f_data_obito, f_flag_tipo;
+};
+
+struct TColunasPessoaFonetico {
+    static constexpr TColunasAlvo kAlvo{"qor_pessoa_fonetico", {"id_pes_fon", "codigo_fon"}};
+    TParam id, codigo;
 };
 
 // qor_pessoa_fonetico: one row per phonetic code of the name, in list order.
@@ -58,7 +80,12 @@ public:
 private:
     TQuery& FBatch;
     text::TCodigoFoneticoCore FCodigos;
-    TParam p_id, p_codigo;
+    TColunasPessoaFonetico p;
+};
+
+struct TColunasPessoaRenda {
+    static constexpr TColunasAlvo kAlvo{"qor_pessoa_renda", {"id_pes_pre", "valor_pre", "id_tre_pre"}};
+    TParam id, valor, tipo;
 };
 
 // qor_pessoa_renda: one row per income above zero, in a fixed order.
@@ -74,7 +101,12 @@ private:
     };
     TQuery& FBatch;
     std::vector<Renda> FRendas;
-    TParam p_id, p_valor, p_tipo;
+    TColunasPessoaRenda p;
+};
+
+struct TColunasPessoaContato {
+    static constexpr TColunasAlvo kAlvo{"qor_pessoa_contato", {"id_pes_pco", "id_tco_pco", "contato_pco"}};
+    TParam id, tipo, contato;
 };
 
 // qor_pessoa_contato: mobile, phone (their digits) and e-mail.
@@ -87,7 +119,13 @@ private:
     void Contato(std::int64_t AIdPes, int ATipo, std::string AContato);
     TQuery& FBatch;
     TField f_celular, f_telefone, f_email;
-    TParam p_id, p_tipo, p_contato;
+    TColunasPessoaContato p;
+};
+
+struct TColunasPessoaEndereco {
+    static constexpr TColunasAlvo kAlvo{"qor_pessoa_endereco",
+                                        {"tipo_pen", "id_pes_pen", "id_enr_pen", "dta_inicio_pen"}};
+    TParam tipo, id, enr, inicio;
 };
 
 // qor_pessoa_endereco: the link to the address the address writer made,
@@ -101,7 +139,14 @@ private:
     TQuery& FBatch;
     TQuery& FEnderecos;
     TField f_atualizacao, f_id_enr;
-    TParam p_tipo, p_id, p_enr, p_inicio;
+    TColunasPessoaEndereco p;
+};
+
+struct TColunasPessoaCertidao {
+    static constexpr TColunasAlvo kAlvo{"qor_pessoa_certidao",
+                                        {"id_pes_pce", "id_car_pce", "tipo_pce", "modelo_pce", "folha_pce", "livro_pce",
+                                         "termo_pce", "dta_emissao_pce", "matricula_unica_pce"}};
+    TParam id, car, tipo, modelo, folha, livro, termo, emissao, matricula;
 };
 
 // qor_pessoa_certidao: old-model, single-registration and death certificates.
@@ -117,7 +162,13 @@ private:
     TQuery& FBatch;
     TQuery& FCartorios;
     TField f_folha, f_livro, f_termo, f_emissao, f_ncertidao, f_flag_tipo, f_certidao_obito, f_data_obito, f_id_car;
-    TParam p_id, p_car, p_tipo, p_modelo, p_folha, p_livro, p_termo, p_emissao, p_matricula;
+    TColunasPessoaCertidao p;
+};
+
+struct TColunasPessoaConta {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_pessoa_conta", {"id_pes_pcn", "id_ban_pcn", "agencia_pcn", "conta_pcn", "tipo_pcn", "observacao_pcn"}};
+    TParam id, banco, agencia, conta, tipo, observacao;
 };
 
 // qor_pessoa_conta: the bank account, when a bank is named.
@@ -129,7 +180,7 @@ public:
 private:
     TQuery& FBatch;
     TField f_banco, f_agencia, f_conta;
-    TParam p_id, p_banco, p_agencia, p_conta, p_tipo, p_observacao;
+    TColunasPessoaConta p;
 };
 
 }  // namespace qor

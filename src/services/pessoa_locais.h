@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "data/provider_connection.h"
+#include "services/service.h"
 
 namespace qor {
 
@@ -23,6 +24,9 @@ public:
     // order. Returns the number of places whose responsible person was not
     // converted.
     static std::size_t Vincular(TProviderConnection& AProvider, const TPessoasConvertidas& APessoas);
+
+    // qor_locais with the columns Vincular reads and the one it sets.
+    static TWebTarget Alvo() { return {"qor_locais", {"id_loc", "id_cnv", "id_resp_pes_loc"}}; }
 };
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 
@@ -41,6 +42,18 @@ constexpr std::int64_t kProfissionalConversao = 1;
 constexpr std::int64_t kPessoaConversao = 1;
 constexpr int kPerfil = 1;
 
+struct TColunasProfissional {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_profissional",
+        {"id_prf", "id_pes_prf", "cargo_prf", "matricula_prf", "perfil_prf", "conselho_prf", "nroconselho_prf"}};
+    TParam id, pessoa, cargo, matricula, perfil, conselho, numero_conselho;
+};
+
+struct TColunasUnidade {
+    static constexpr TColunasAlvo kAlvo{"qor_profissional_unidade", {"id_prf_pun", "id_uni_pun", "dta_inicio_pun"}};
+    TParam profissional, unidade, inicio;
+};
+
 }  // namespace
 
 TProfissional::TProfissional(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Profissional") {}
@@ -61,25 +74,16 @@ std::string TProfissional::Converter() {
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& pessoas = TConsultasWeb::AbrirPessoasDeProfissionais(*web);
 
-    auto profissional_insert = web->NewBatchQuery("");
-    GerarInsert(*profissional_insert, "qor_profissional", false);
-    auto unidade_insert = web->NewBatchQuery("");
-    GerarInsert(*unidade_insert, "qor_profissional_unidade", true);
+    auto profissional_insert = NovoInsert(*web, "qor_profissional", false);
+    auto unidade_insert = NovoInsert(*web, "qor_profissional_unidade", true);
 
     auto link_vinculos = CreateMasterDetail(profissionais, vinculos, "id_profissional", "");
     auto link_unidades = CreateMasterDetail(vinculos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     auto link_pessoas =
         CreateMasterDetail(profissionais, pessoas, "id_profissional", TConsultasWeb::kChaveProfissional);
 
-    TParam p_id = profissional_insert->ParamByName("id_prf"), p_pessoa = profissional_insert->ParamByName("id_pes_prf"),
-           p_cargo = profissional_insert->ParamByName("cargo_prf"),
-           p_matricula = profissional_insert->ParamByName("matricula_prf"),
-           p_perfil = profissional_insert->ParamByName("perfil_prf"),
-           p_conselho = profissional_insert->ParamByName("conselho_prf"),
-           p_nro_conselho = profissional_insert->ParamByName("nroconselho_prf");
-    TParam p_un_profissional = unidade_insert->ParamByName("id_prf_pun"),
-           p_un_unidade = unidade_insert->ParamByName("id_uni_pun"),
-           p_un_inicio = unidade_insert->ParamByName("dta_inicio_pun");
+    auto prf = Parametros<TColunasProfissional>(*profissional_insert);
+    auto pun = Parametros<TColunasUnidade>(*unidade_insert);
     const TField id_profissional = profissionais.FieldByName("id_profissional"),
                  cargo = profissionais.FieldByName("cargo"), cress = profissionais.FieldByName("cress"),
                  cpf = profissionais.FieldByName("cpf");
@@ -87,11 +91,11 @@ std::string TProfissional::Converter() {
 
     const std::size_t c = TDataSetUtils::IncArraySize(*profissional_insert, 1);
     profissional_insert->SetRowHelp(c, "conversion professional");
-    p_id.SetAsInteger(c, kProfissionalConversao);
-    p_pessoa.SetAsInteger(c, kPessoaConversao);
-    p_cargo.SetAsString(c, "CONVERSAO DE DADOS");
-    p_matricula.SetAsString(c, "-1");
-    p_perfil.SetAsInteger(c, kPerfil);
+    prf.id.SetAsInteger(c, kProfissionalConversao);
+    prf.pessoa.SetAsInteger(c, kPessoaConversao);
+    prf.cargo.SetAsString(c, "CONVERSAO DE DADOS");
+    prf.matricula.SetAsString(c, "-1");
+    prf.perfil.SetAsInteger(c, kPerfil);
 
     const db::DateTime inicio = db::DateTime::Now();
     const std::size_t total = profissionais.RecordCount();
@@ -105,25 +109,25 @@ std::string TProfissional::Converter() {
         const std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsLargeInt());
         const std::size_t i = TDataSetUtils::IncArraySize(*profissional_insert, 1);
         profissional_insert->SetRowHelp(i, ajuda);
-        p_id.SetAsInteger(i, id_prf);
-        p_pessoa.SetAsInteger(i, pessoas.IsEmpty() ? 0 : id_pes.AsLargeInt());
-        p_cargo.SetAsString(i, cargo.AsString());
-        p_matricula.SetAsString(i, id_profissional.AsString());
-        p_perfil.SetAsInteger(i, kPerfil);
+        prf.id.SetAsInteger(i, id_prf);
+        prf.pessoa.SetAsInteger(i, pessoas.IsEmpty() ? 0 : id_pes.AsLargeInt());
+        prf.cargo.SetAsString(i, cargo.AsString());
+        prf.matricula.SetAsString(i, id_profissional.AsString());
+        prf.perfil.SetAsInteger(i, kPerfil);
 
         if (!unidades.IsEmpty()) {
             const std::size_t u = TDataSetUtils::IncArraySize(*unidade_insert, 1);
             unidade_insert->SetRowHelp(u, ajuda);
-            p_un_profissional.SetAsInteger(u, id_prf);
-            p_un_unidade.SetAsInteger(u, id_uni.AsLargeInt());
-            p_un_inicio.SetAsDateTime(u, inicio);
+            pun.profissional.SetAsInteger(u, id_prf);
+            pun.unidade.SetAsInteger(u, id_uni.AsLargeInt());
+            pun.inicio.SetAsDateTime(u, inicio);
         }
         if (vinculos.RecordCount() > 1) ++com_outras_unidades;
 
         if (const std::string conselho_texto = cress.AsString(); !conselho_texto.empty()) {
             if (const std::string conselho = Conselho(conselho_texto); !conselho.empty())
-                p_conselho.SetAsString(i, conselho);
-            p_nro_conselho.SetAsString(i, TStringUtils::ExtractNumber(conselho_texto));
+                prf.conselho.SetAsString(i, conselho);
+            prf.numero_conselho.SetAsString(i, TStringUtils::ExtractNumber(conselho_texto));
         }
     }
 
@@ -143,9 +147,7 @@ std::string TProfissional::Converter() {
 }
 
 std::vector<TWebTarget> TProfissional::WebTargets() const {
-    return {{"qor_profissional",
-             {"id_prf", "id_pes_prf", "cargo_prf", "matricula_prf", "perfil_prf", "conselho_prf", "nroconselho_prf"}},
-            {"qor_profissional_unidade", {"id_prf_pun", "id_uni_pun", "dta_inicio_pun"}}};
+    return {Alvo<TColunasProfissional>(), Alvo<TColunasUnidade>()};
 }
 
 }  // namespace qor

@@ -12,6 +12,7 @@
 #include "data/dataset_utils.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "text/string_utils.h"
 #include "text/texto_unicode.h"
@@ -66,6 +67,37 @@ std::string Flag(const TField& AField) { return AField.IsNull() ? "N" : AField.A
 
 Value Numero(const TField& AField) { return AField.IsNull() ? Value::Int(0) : AField.GetValue(); }
 
+struct TColunasPrograma {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_progra_beneficio", {"id_pbn",          "nome_pbn",         "descricao_pbn", "tipo_pbn",
+                                 "tipodestino_pbn", "esfera_pbn",       "ativo_pbn",     "computorendapercapta_pbn",
+                                 "de_idade_pbn",    "de_renda_pbn",     "exclusivo_pbn", "familiar_pbn",
+                                 "responsavel_pbn", "limite_idade_pbn", "ate_idade_pbn", "limite_sexo_pbn",
+                                 "sexo_pbn",        "limite_renda_pbn", "ate_renda_pbn", "considera_renda_pbn",
+                                 "id_pbn_pbn"}};
+    TParam id, nome, descricao, tipo, destino, esfera, ativo, renda, de_idade, de_renda, exclusivo, familiar,
+        responsavel, limite_idade, ate_idade, limite_sexo, sexo, limite_renda, ate_renda, considera, beneficio;
+};
+
+struct TColunasCota {
+    static constexpr TColunasAlvo kAlvo{"qor_prograbene_cotas",
+                                        {"id_pbn_pbo", "quantidade_pbo", "porunidade_pbo", "periodicidade_pbo",
+                                         "vigencia_inicio_pbo", "vigencia_fim_pbo"}};
+    TParam programa, quantidade, por_unidade, periodicidade, inicio, fim;
+};
+
+struct TColunasParticipacao {
+    static constexpr TColunasAlvo kAlvo{
+        "qor_prograbene_pessoa",
+        {"id_pbp", "id_pbn_pbp", "id_pes_pbp", "espera_pbp", "status_pbp", "dta_ini_pbp", "dta_fim_pbp", "id_uni_pbp"}};
+    TParam id, programa, pessoa, espera, status, inicio, fim, unidade;
+};
+
+struct TColunasAnotacao {
+    static constexpr TColunasAlvo kAlvo{"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_pbp_ano"}};
+    TParam prontuario, tipo, data, participacao;
+};
+
 }  // namespace
 
 TProjeto::TProjeto(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Projeto") {}
@@ -76,14 +108,10 @@ std::string TProjeto::Converter() {
     if (projetos.IsEmpty()) return MensagemConvertidos("Projetos", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto programa_insert = web->NewBatchQuery("");
-    GerarInsert(*programa_insert, "qor_progra_beneficio", false);
-    auto cota_insert = web->NewBatchQuery("");
-    GerarInsert(*cota_insert, "qor_prograbene_cotas", true);
-    auto participacao_insert = web->NewBatchQuery("");
-    GerarInsert(*participacao_insert, "qor_prograbene_pessoa", false);
-    auto anotacao_insert = web->NewBatchQuery("");
-    GerarInsert(*anotacao_insert, "qor_anotacao", true);
+    auto programa_insert = NovoInsert(*web, "qor_progra_beneficio", false);
+    auto cota_insert = NovoInsert(*web, "qor_prograbene_cotas", true);
+    auto participacao_insert = NovoInsert(*web, "qor_prograbene_pessoa", false);
+    auto anotacao_insert = NovoInsert(*web, "qor_anotacao", true);
     // A column without a character length (a text blob) takes any description.
     const TField largura = web->OpenQuery(kLarguraDescricao).FieldByName("largura");
     const std::size_t largura_descricao =
@@ -124,29 +152,12 @@ std::string TProjeto::Converter() {
     const TField p_id = pessoas.FieldByName("id_pes"), p_prontuario = pessoas.FieldByName("id_pro"),
                  g_id = programas.FieldByName("id_pbn"), u_id = unidades.FieldByName("id_uni");
 
-    auto param = [](TQuery& q, const char* name) { return q.ParamByName(name); };
     TQuery& pbn = *programa_insert;
-    TParam pbn_id = param(pbn, "id_pbn"), pbn_nome = param(pbn, "nome_pbn"),
-           pbn_descricao = param(pbn, "descricao_pbn"), pbn_tipo = param(pbn, "tipo_pbn"),
-           pbn_destino = param(pbn, "tipodestino_pbn"), pbn_esfera = param(pbn, "esfera_pbn"),
-           pbn_ativo = param(pbn, "ativo_pbn"), pbn_renda = param(pbn, "computorendapercapta_pbn"),
-           pbn_de_idade = param(pbn, "de_idade_pbn"), pbn_de_renda = param(pbn, "de_renda_pbn"),
-           pbn_exclusivo = param(pbn, "exclusivo_pbn"), pbn_familiar = param(pbn, "familiar_pbn"),
-           pbn_responsavel = param(pbn, "responsavel_pbn"), pbn_limite_idade = param(pbn, "limite_idade_pbn"),
-           pbn_ate_idade = param(pbn, "ate_idade_pbn"), pbn_limite_sexo = param(pbn, "limite_sexo_pbn"),
-           pbn_sexo = param(pbn, "sexo_pbn"), pbn_limite_renda = param(pbn, "limite_renda_pbn"),
-           pbn_ate_renda = param(pbn, "ate_renda_pbn"), pbn_considera = param(pbn, "considera_renda_pbn"),
-           pbn_pbn = param(pbn, "id_pbn_pbn");
-    TParam pbo_pbn = param(*cota_insert, "id_pbn_pbo"), pbo_quantidade = param(*cota_insert, "quantidade_pbo"),
-           pbo_por_unidade = param(*cota_insert, "porunidade_pbo"),
-           pbo_periodicidade = param(*cota_insert, "periodicidade_pbo"),
-           pbo_inicio = param(*cota_insert, "vigencia_inicio_pbo"), pbo_fim = param(*cota_insert, "vigencia_fim_pbo");
+    auto programa = Parametros<TColunasPrograma>(pbn);
+    auto cota = Parametros<TColunasCota>(*cota_insert);
     TQuery& pbp = *participacao_insert;
-    TParam pbp_id = param(pbp, "id_pbp"), pbp_pbn = param(pbp, "id_pbn_pbp"), pbp_pes = param(pbp, "id_pes_pbp"),
-           pbp_espera = param(pbp, "espera_pbp"), pbp_status = param(pbp, "status_pbp"),
-           pbp_ini = param(pbp, "dta_ini_pbp"), pbp_fim = param(pbp, "dta_fim_pbp"), pbp_uni = param(pbp, "id_uni_pbp");
-    TParam ano_pro = param(*anotacao_insert, "id_pro_ano"), ano_tipo = param(*anotacao_insert, "tipo_ano"),
-           ano_data = param(*anotacao_insert, "data_ano"), ano_pbp = param(*anotacao_insert, "id_pbp_ano");
+    auto participacao = Parametros<TColunasParticipacao>(pbp);
+    auto anotacao = Parametros<TColunasAnotacao>(*anotacao_insert);
 
     const std::size_t total = projetos.RecordCount() + participantes.StoredRowCount();
     std::size_t feitos = 0, descricoes_cortadas = 0;
@@ -154,53 +165,53 @@ std::string TProjeto::Converter() {
         const std::int64_t id_pbn = ids_programa.Proximo();
         const std::size_t b = TDataSetUtils::IncArraySize(pbn, 1);
         pbn.SetRowHelp(b, fmt::format("desktop project {}", j_id.AsString()));
-        pbn_id.SetAsInteger(b, id_pbn);
-        pbn_nome.SetAsString(b, j_nome.AsString());
+        programa.id.SetAsInteger(b, id_pbn);
+        programa.nome.SetAsString(b, j_nome.AsString());
         const std::string inteira = j_descricao.AsString();
         std::string descricao = TStringUtils::Primeiros(inteira, largura_descricao);
         if (descricao.size() < inteira.size()) ++descricoes_cortadas;
-        pbn_descricao.SetAsString(b, std::move(descricao));
+        programa.descricao.SetAsString(b, std::move(descricao));
         const bool restrito = j_familiar.AsString() == "S" || j_responsavel.AsString() == "S" ||
                               j_exclusivo.AsString() == "S" || j_escolar.AsString() == "S";
-        pbn_tipo.SetAsInteger(b, restrito ? 1 : 2);
-        pbn_destino.SetAsInteger(b, j_familiar.AsString() == "S" ? 1 : 0);
+        programa.tipo.SetAsInteger(b, restrito ? 1 : 2);
+        programa.destino.SetAsInteger(b, j_familiar.AsString() == "S" ? 1 : 0);
         if (const auto esfera = Codigo(kEsferas, text::MaiusculasLocale(j_tipo.AsString())))
-            pbn_esfera.SetAsInteger(b, *esfera);
-        pbn_ativo.SetAsString(b, "S");
-        pbn_renda.SetAsString(b, "N");
-        pbn_de_idade.SetValue(b, Numero(j_idade_de));
-        pbn_de_renda.SetValue(b, Numero(j_renda_de));
-        pbn_exclusivo.SetAsString(b, Flag(j_exclusivo));
-        pbn_familiar.SetAsString(b, Flag(j_familiar));
-        pbn_responsavel.SetAsString(b, Flag(j_responsavel));
+            programa.esfera.SetAsInteger(b, *esfera);
+        programa.ativo.SetAsString(b, "S");
+        programa.renda.SetAsString(b, "N");
+        programa.de_idade.SetValue(b, Numero(j_idade_de));
+        programa.de_renda.SetValue(b, Numero(j_renda_de));
+        programa.exclusivo.SetAsString(b, Flag(j_exclusivo));
+        programa.familiar.SetAsString(b, Flag(j_familiar));
+        programa.responsavel.SetAsString(b, Flag(j_responsavel));
         if (!j_idade_ate.IsNull()) {
-            pbn_limite_idade.SetAsString(b, "S");
-            pbn_ate_idade.SetValue(b, j_idade_ate.GetValue());
+            programa.limite_idade.SetAsString(b, "S");
+            programa.ate_idade.SetValue(b, j_idade_ate.GetValue());
         }
         if (const std::string sexo = j_sexo.AsString(); sexo == "F" || sexo == "M") {
-            pbn_limite_sexo.SetAsString(b, "S");
-            pbn_sexo.SetAsInteger(b, sexo == "F" ? 1 : 0);
+            programa.limite_sexo.SetAsString(b, "S");
+            programa.sexo.SetAsInteger(b, sexo == "F" ? 1 : 0);
         }
         if (!j_renda_ate.IsNull()) {
-            pbn_limite_renda.SetAsString(b, "S");
-            pbn_ate_renda.SetValue(b, j_renda_ate.GetValue());
+            programa.limite_renda.SetAsString(b, "S");
+            programa.ate_renda.SetValue(b, j_renda_ate.GetValue());
         }
         if (const auto considera = Codigo(kConsideraRenda, j_considera.AsString()))
-            pbn_considera.SetAsInteger(b, *considera);
+            programa.considera.SetAsInteger(b, *considera);
         // A benefit the benefits' programmes do not hold leaves no link.
-        if (!j_beneficio.IsNull() && !programas.IsEmpty()) pbn_pbn.SetAsInteger(b, g_id.AsLargeInt());
+        if (!j_beneficio.IsNull() && !programas.IsEmpty()) programa.beneficio.SetAsInteger(b, g_id.AsLargeInt());
 
         if (j_vagas.AsInteger() > 0) {
             const std::size_t q = TDataSetUtils::IncArraySize(*cota_insert, 1);
             cota_insert->SetRowHelp(q, fmt::format("places of desktop project {}", j_id.AsString()));
-            pbo_pbn.SetAsInteger(q, id_pbn);
-            pbo_quantidade.SetAsInteger(q, j_vagas.AsInteger());
-            pbo_por_unidade.SetAsString(q, "N");
-            pbo_periodicidade.SetAsInteger(q, 8);
+            cota.programa.SetAsInteger(q, id_pbn);
+            cota.quantidade.SetAsInteger(q, j_vagas.AsInteger());
+            cota.por_unidade.SetAsString(q, "N");
+            cota.periodicidade.SetAsInteger(q, 8);
             if (!j_inicio.IsNull()) {
                 const db::DateTime inicio = j_inicio.AsDateTime().DatePart();
-                pbo_inicio.SetAsDate(q, inicio);
-                if (!j_dias.IsNull()) pbo_fim.SetAsDate(q, db::DateTime{inicio.days + j_dias.AsInteger(), 0});
+                cota.inicio.SetAsDate(q, inicio);
+                if (!j_dias.IsNull()) cota.fim.SetAsDate(q, db::DateTime{inicio.days + j_dias.AsInteger(), 0});
             }
         }
 
@@ -210,21 +221,21 @@ std::string TProjeto::Converter() {
                 fmt::format("desktop participation of person {} in project {}", t_pessoa.AsString(), j_id.AsString());
             const std::size_t p = TDataSetUtils::IncArraySize(pbp, 1);
             pbp.SetRowHelp(p, ajuda);
-            pbp_id.SetAsInteger(p, id_pbp);
-            pbp_pbn.SetAsInteger(p, id_pbn);
-            pbp_pes.SetAsInteger(p, pessoas.IsEmpty() ? 0 : p_id.AsLargeInt());
-            pbp_espera.SetAsString(p, Flag(t_espera));
-            pbp_status.SetAsInteger(p, t_inicio.IsNull() ? 0 : 5);
-            if (!t_inicio.IsNull()) pbp_ini.SetAsDateTime(p, t_inicio.AsDateTime());
-            if (!t_fim.IsNull()) pbp_fim.SetAsDateTime(p, t_fim.AsDateTime());
-            if (!unidades.IsEmpty()) pbp_uni.SetAsInteger(p, u_id.AsLargeInt());
+            participacao.id.SetAsInteger(p, id_pbp);
+            participacao.programa.SetAsInteger(p, id_pbn);
+            participacao.pessoa.SetAsInteger(p, pessoas.IsEmpty() ? 0 : p_id.AsLargeInt());
+            participacao.espera.SetAsString(p, Flag(t_espera));
+            participacao.status.SetAsInteger(p, t_inicio.IsNull() ? 0 : 5);
+            if (!t_inicio.IsNull()) participacao.inicio.SetAsDateTime(p, t_inicio.AsDateTime());
+            if (!t_fim.IsNull()) participacao.fim.SetAsDateTime(p, t_fim.AsDateTime());
+            if (!unidades.IsEmpty()) participacao.unidade.SetAsInteger(p, u_id.AsLargeInt());
 
             const std::size_t a = TDataSetUtils::IncArraySize(*anotacao_insert, 1);
             anotacao_insert->SetRowHelp(a, ajuda);
-            if (!p_prontuario.IsNull()) ano_pro.SetAsInteger(a, p_prontuario.AsLargeInt());
-            ano_tipo.SetAsInteger(a, 2);
-            ano_data.SetAsDateTime(a, t_inicio.AsDateTime());
-            ano_pbp.SetAsInteger(a, id_pbp);
+            if (!p_prontuario.IsNull()) anotacao.prontuario.SetAsInteger(a, p_prontuario.AsLargeInt());
+            anotacao.tipo.SetAsInteger(a, 2);
+            anotacao.data.SetAsDateTime(a, t_inicio.AsDateTime());
+            anotacao.participacao.SetAsInteger(a, id_pbp);
             ReportarProgresso(++feitos, total);
         }
         ReportarProgresso(++feitos, total);
@@ -241,18 +252,7 @@ std::string TProjeto::Converter() {
 }
 
 std::vector<TWebTarget> TProjeto::WebTargets() const {
-    return {{"qor_progra_beneficio",
-             {"id_pbn", "nome_pbn", "descricao_pbn", "tipo_pbn", "tipodestino_pbn", "esfera_pbn", "ativo_pbn",
-              "computorendapercapta_pbn", "de_idade_pbn", "de_renda_pbn", "exclusivo_pbn", "familiar_pbn",
-              "responsavel_pbn", "limite_idade_pbn", "ate_idade_pbn", "limite_sexo_pbn", "sexo_pbn",
-              "limite_renda_pbn", "ate_renda_pbn", "considera_renda_pbn", "id_pbn_pbn"}},
-            {"qor_prograbene_cotas",
-             {"id_pbn_pbo", "quantidade_pbo", "porunidade_pbo", "periodicidade_pbo", "vigencia_inicio_pbo",
-              "vigencia_fim_pbo"}},
-            {"qor_prograbene_pessoa",
-             {"id_pbp", "id_pbn_pbp", "id_pes_pbp", "espera_pbp", "status_pbp", "dta_ini_pbp", "dta_fim_pbp",
-              "id_uni_pbp"}},
-            {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_pbp_ano"}}};
+    return {Alvo<TColunasPrograma>(), Alvo<TColunasCota>(), Alvo<TColunasParticipacao>(), Alvo<TColunasAnotacao>()};
 }
 
 }  // namespace qor

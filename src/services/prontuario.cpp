@@ -7,6 +7,7 @@
 #include "data/dataset_utils.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 
 namespace qor {
@@ -143,6 +144,14 @@ constexpr const char* kFamiliasWeb = R"(  select fam.id_fam, fam.codigo_fam, fam
          fam.ativa_fam, fam.id_arq_fam, fam.id_fam_cad_unico_fam, fam.id_prf_dskp
   from qor_familia fam)";
 
+// The physical case files, the one table written through a batch (the blocks
+// above write the others).
+struct TColunasFisico {
+    static constexpr TColunasAlvo kAlvo{"qor_prontuario_fisico",
+                                        {"id_uni_spf", "id_fam_spf", "prontuario_spf", "localizacao_spf"}};
+    TParam unidade, familia, numero, local;
+};
+
 bool TemTexto(const std::string& AText) { return AText.find_first_not_of(' ') != std::string::npos; }
 
 }  // namespace
@@ -159,8 +168,7 @@ std::string TProntuario::Converter() {
 
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& fisicos = desktop->OpenQuery(kProntuariosFisicos);
-    auto fisico_insert = web->NewBatchQuery("");
-    GerarInsert(*fisico_insert, "qor_prontuario_fisico", true);
+    auto fisico_insert = NovoInsert(*web, "qor_prontuario_fisico", true);
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& familias = web->OpenQuery(kFamiliasWeb);
     const auto link_unidade = CreateMasterDetail(fisicos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
@@ -169,9 +177,7 @@ std::string TProntuario::Converter() {
     const TField f_familia = fisicos.FieldByName("id_familia"), f_unidade = fisicos.FieldByName("id_unidade"),
                  f_numero = fisicos.FieldByName("cd_familia"), f_local = fisicos.FieldByName("pro_fisico"),
                  u_id = unidades.FieldByName("id_uni"), w_fam = familias.FieldByName("id_fam");
-    TParam p_uni = fisico_insert->ParamByName("id_uni_spf"), p_fam = fisico_insert->ParamByName("id_fam_spf"),
-           p_numero = fisico_insert->ParamByName("prontuario_spf"),
-           p_local = fisico_insert->ParamByName("localizacao_spf");
+    auto spf = Parametros<TColunasFisico>(*fisico_insert);
     std::size_t feitos = 0;
     for (fisicos.First(); !fisicos.Eof(); fisicos.Next()) {
         ReportarProgresso(++feitos, fisicos.RecordCount());
@@ -179,10 +185,10 @@ std::string TProntuario::Converter() {
         const std::size_t i = TDataSetUtils::IncArraySize(*fisico_insert, 1);
         fisico_insert->SetRowHelp(i, fmt::format("physical case file of desktop family {} at desktop unit {}",
                                                  f_familia.AsLargeInt(), f_unidade.AsLargeInt()));
-        p_uni.SetAsInteger(i, unidades.IsEmpty() ? 0 : u_id.AsLargeInt());
-        p_fam.SetAsInteger(i, w_fam.AsLargeInt());
-        if (const std::string numero = f_numero.AsString(); TemTexto(numero)) p_numero.SetAsString(i, numero);
-        if (const std::string local = f_local.AsString(); TemTexto(local)) p_local.SetAsString(i, local);
+        spf.unidade.SetAsInteger(i, unidades.IsEmpty() ? 0 : u_id.AsLargeInt());
+        spf.familia.SetAsInteger(i, w_fam.AsLargeInt());
+        if (const std::string numero = f_numero.AsString(); TemTexto(numero)) spf.numero.SetAsString(i, numero);
+        if (const std::string local = f_local.AsString(); TemTexto(local)) spf.local.SetAsString(i, local);
     }
     if (!TDataSetUtils::ExecutarArrayDML(*fisico_insert, "Prontuarios: qor_prontuario_fisico")) return "";
 
@@ -200,7 +206,7 @@ std::vector<TWebTarget> TProntuario::WebTargets() const {
             {"qor_familia", {"id_fam", "codigo_fam", "data_cadastro_fam", "ativa_fam", "id_dskp", "id_prf_dskp"}},
             {"qor_domicilio", {"id_dom", "datacadastro_dom", "ativo_dom", "tipo_dom", "tipo_moradia_dom"}},
             {"qor_familia_domicilio", {"id_fam_fdm", "id_dom_fdm", "dta_ini_fdm"}},
-            {"qor_prontuario_fisico", {"id_uni_spf", "id_fam_spf", "prontuario_spf", "localizacao_spf"}}};
+            Alvo<TColunasFisico>()};
 }
 
 }  // namespace qor

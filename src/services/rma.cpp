@@ -13,6 +13,7 @@
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "services/atendimento_comum.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "services/unidade.h"
 
@@ -61,6 +62,19 @@ constexpr const char* kRegistro =
     "estava em acompanhamento";
 constexpr int kUnidadeEspecializada = 1;  // tipo_uni of a specialised centre
 
+struct TColunasRegistro {
+    static constexpr TColunasAlvo kAlvo{"qor_prontuario_unidades",
+                                        {"id_pro_pun", "id_uni_pun", "dta_inicio_pun", "status_pun"}};
+    TParam prontuario, unidade, inicio, status;
+};
+
+// A follow-up's attendance fills fewer columns than a converted one.
+struct TColunasAtendimento {
+    static constexpr TColunasAlvo kAlvo{"qor_atendimentos",
+                                        {"id_ate", "id_uni_ate", "data_ate", "excluido_ate", "sigiloso_ate",
+                                         "registro_ate", "id_aac_ate", "nome_ate", "status_avaliacao_ate"}};
+    TParam id, unidade, data, excluido, sigiloso, registro, acao, nome, avaliacao;
+};
 
 // The five rows of one follow-up, with the parameter handles looked up once.
 class TAcompanhamentos {
@@ -71,64 +85,65 @@ public:
           profissional(NovoInsert(AWeb, "qor_atendimentos_profis", true)),
           pessoa(NovoInsert(AWeb, "qor_atendimentos_pessoas", true)),
           anotacao(NovoInsert(AWeb, "qor_anotacao", true)),
-          pun_pro(registro->ParamByName("id_pro_pun")), pun_uni(registro->ParamByName("id_uni_pun")),
-          pun_inicio(registro->ParamByName("dta_inicio_pun")), pun_status(registro->ParamByName("status_pun")),
-          ate_id(atendimento->ParamByName("id_ate")), ate_uni(atendimento->ParamByName("id_uni_ate")),
-          ate_data(atendimento->ParamByName("data_ate")), ate_excluido(atendimento->ParamByName("excluido_ate")),
-          ate_sigiloso(atendimento->ParamByName("sigiloso_ate")), ate_registro(atendimento->ParamByName("registro_ate")),
-          ate_acao(atendimento->ParamByName("id_aac_ate")), ate_nome(atendimento->ParamByName("nome_ate")),
-          ate_avaliacao(atendimento->ParamByName("status_avaliacao_ate")),
-          apf_ate(profissional->ParamByName("id_ate_apf")), apf_prf(profissional->ParamByName("id_prf_apf")),
-          apf_tipo(profissional->ParamByName("tipo_apf")), ape_ate(pessoa->ParamByName("id_ate_ape")),
-          ape_pes(pessoa->ParamByName("id_pes_ape")), ape_inicio(pessoa->ParamByName("dta_ini_ape")),
-          ano_pro(anotacao->ParamByName("id_pro_ano")), ano_tipo(anotacao->ParamByName("tipo_ano")),
-          ano_data(anotacao->ParamByName("data_ano")), ano_ate(anotacao->ParamByName("id_ate_ano")) {}
+          pun(Parametros<TColunasRegistro>(*registro)),
+          ate(Parametros<TColunasAtendimento>(*atendimento)),
+          apf(Parametros<atendimento::TColunasProfissionais>(*profissional)),
+          ape(Parametros<atendimento::TColunasPessoas>(*pessoa)),
+          ano(Parametros<atendimento::TColunasAnotacao>(*anotacao)) {}
 
     void Incluir(std::int64_t AIdAte, std::int64_t AIdPro, std::int64_t AIdUni, int ATipoUni, std::int64_t AIdPes,
                  db::DateTime AInicio, const std::string& AAjuda) {
         const bool especializada = ATipoUni == kUnidadeEspecializada;
         const std::size_t r = TDataSetUtils::IncArraySize(*registro, 1);
         registro->SetRowHelp(r, AAjuda);
-        pun_pro.SetAsInteger(r, AIdPro);
-        pun_uni.SetAsInteger(r, AIdUni);
-        pun_inicio.SetAsDateTime(r, AInicio);
-        pun_status.SetAsInteger(r, 0);
+        pun.prontuario.SetAsInteger(r, AIdPro);
+        pun.unidade.SetAsInteger(r, AIdUni);
+        pun.inicio.SetAsDateTime(r, AInicio);
+        pun.status.SetAsInteger(r, 0);
 
         const std::size_t a = TDataSetUtils::IncArraySize(*atendimento, 1);
         atendimento->SetRowHelp(a, AAjuda);
-        ate_id.SetAsInteger(a, AIdAte);
-        ate_uni.SetAsInteger(a, AIdUni);
-        ate_data.SetAsDateTime(a, AInicio);
-        ate_excluido.SetAsString(a, "N");
-        ate_sigiloso.SetAsString(a, "N");
-        ate_registro.SetAsString(a, kRegistro);
-        ate_acao.SetAsInteger(a, especializada ? 3 : 10);
-        ate_nome.SetAsString(a, especializada ? "PAEFI ACOMPANHAMENTO" : "PAIF ACOMPANHAMENTO");
-        ate_avaliacao.SetAsInteger(a, 1);
+        ate.id.SetAsInteger(a, AIdAte);
+        ate.unidade.SetAsInteger(a, AIdUni);
+        ate.data.SetAsDateTime(a, AInicio);
+        ate.excluido.SetAsString(a, "N");
+        ate.sigiloso.SetAsString(a, "N");
+        ate.registro.SetAsString(a, kRegistro);
+        ate.acao.SetAsInteger(a, especializada ? 3 : 10);
+        ate.nome.SetAsString(a, especializada ? "PAEFI ACOMPANHAMENTO" : "PAIF ACOMPANHAMENTO");
+        ate.avaliacao.SetAsInteger(a, 1);
 
         const std::size_t f = TDataSetUtils::IncArraySize(*profissional, 1);
-        apf_ate.SetAsInteger(f, AIdAte);
-        apf_prf.SetAsInteger(f, atendimento::kProfissionalConversao);
-        apf_tipo.SetAsInteger(f, 0);
+        apf.atendimento.SetAsInteger(f, AIdAte);
+        apf.profissional.SetAsInteger(f, atendimento::kProfissionalConversao);
+        apf.tipo.SetAsInteger(f, 0);
 
         const std::size_t p = TDataSetUtils::IncArraySize(*pessoa, 1);
-        ape_ate.SetAsInteger(p, AIdAte);
-        ape_pes.SetAsInteger(p, AIdPes);
-        ape_inicio.SetAsDateTime(p, AInicio);
+        ape.atendimento.SetAsInteger(p, AIdAte);
+        ape.pessoa.SetAsInteger(p, AIdPes);
+        ape.inicio.SetAsDateTime(p, AInicio);
 
         const std::size_t n = TDataSetUtils::IncArraySize(*anotacao, 1);
-        ano_pro.SetAsInteger(n, AIdPro);
-        ano_tipo.SetAsInteger(n, 0);
-        ano_data.SetAsDateTime(n, AInicio);
-        ano_ate.SetAsInteger(n, AIdAte);
+        ano.prontuario.SetAsInteger(n, AIdPro);
+        ano.tipo.SetAsInteger(n, 0);
+        ano.data.SetAsDateTime(n, AInicio);
+        ano.atendimento.SetAsInteger(n, AIdAte);
     }
 
     std::unique_ptr<TQuery> registro, atendimento, profissional, pessoa, anotacao;
 
+    // The web tables a follow-up writes, in the order of their batches.
+    static std::vector<TWebTarget> Alvos() {
+        return {Alvo<TColunasRegistro>(), Alvo<TColunasAtendimento>(), Alvo<atendimento::TColunasProfissionais>(),
+                Alvo<atendimento::TColunasPessoas>(), Alvo<atendimento::TColunasAnotacao>()};
+    }
+
 private:
-    TParam pun_pro, pun_uni, pun_inicio, pun_status;
-    TParam ate_id, ate_uni, ate_data, ate_excluido, ate_sigiloso, ate_registro, ate_acao, ate_nome, ate_avaliacao;
-    TParam apf_ate, apf_prf, apf_tipo, ape_ate, ape_pes, ape_inicio, ano_pro, ano_tipo, ano_data, ano_ate;
+    TColunasRegistro pun;
+    TColunasAtendimento ate;
+    atendimento::TColunasProfissionais apf;
+    atendimento::TColunasPessoas ape;
+    atendimento::TColunasAnotacao ano;
 };
 
 // The rows [inicio, fim) of one unit in a row set ordered by unit.
@@ -226,16 +241,6 @@ std::string TRMA::Converter() {
     return mensagem;
 }
 
-std::vector<TWebTarget> TRMA::WebTargets() const {
-    return {
-        {"qor_prontuario_unidades", {"id_pro_pun", "id_uni_pun", "dta_inicio_pun", "status_pun"}},
-        {"qor_atendimentos",
-         {"id_ate", "id_uni_ate", "data_ate", "excluido_ate", "sigiloso_ate", "registro_ate", "id_aac_ate", "nome_ate",
-          "status_avaliacao_ate"}},
-        {"qor_atendimentos_profis", {"id_ate_apf", "id_prf_apf", "tipo_apf"}},
-        {"qor_atendimentos_pessoas", {"id_ate_ape", "id_pes_ape", "dta_ini_ape"}},
-        {"qor_anotacao", {"id_pro_ano", "tipo_ano", "data_ano", "id_ate_ano"}},
-    };
-}
+std::vector<TWebTarget> TRMA::WebTargets() const { return TAcompanhamentos::Alvos(); }
 
 }  // namespace qor

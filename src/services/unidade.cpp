@@ -5,6 +5,7 @@
 #include "data/identidade.h"
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
+#include "services/colunas_alvo.h"
 #include "services/count_message.h"
 #include "services/endereco.h"
 #include "text/string_utils.h"
@@ -12,7 +13,8 @@
 namespace qor {
 namespace {
 
-constexpr const char* kEnderecos = R"(  select uni.id_unidade, uni.id_municipio as cd_municipio, uni.endereco, uni.complemento, uni.bairro, uni.cep,
+constexpr const char* kEnderecos =
+    R"(  select uni.id_unidade, uni.id_municipio as cd_municipio, uni.endereco, uni.complemento, uni.bairro, uni.cep,
          uni.n_identificador,
          cast(null as varchar(1)) as numero, cast(0 as integer) as latitude, cast(0 as integer) as longitude,
          cast(null as varchar(1)) as referencia, cast(null as integer) as id_localizacao,
@@ -22,6 +24,18 @@ constexpr const char* kEnderecos = R"(  select uni.id_unidade, uni.id_municipio 
 
 constexpr int kContatoTelefone = 1;
 constexpr int kContatoEmail = 2;
+
+struct TColunasUnidade {
+    static constexpr TColunasAlvo kAlvo{"qor_unidades",
+                                        {"id_uni", "nome_uni", "sigla_uni", "ativo_uni", "tipo_uni", "classifica_uni",
+                                         "atende_fds_uni", "intervalo_agd_uni", "nro_identificador_uni", "id_enr_uni"}};
+    TParam id, nome, sigla, ativo, tipo, classificacao, atende_fds, intervalo_agenda, identificador, endereco;
+};
+
+struct TColunasContato {
+    static constexpr TColunasAlvo kAlvo{"qor_unidades_contato", {"id_uni_uco", "id_tco_uco", "contato_uco"}};
+    TParam unidade, tipo, contato;
+};
 
 bool ContainsIgnoringCase(const std::string& AText, const std::string& AWord) {
     return TStringUtils::LowerCase(AText).find(TStringUtils::LowerCase(AWord)) != std::string::npos;
@@ -46,12 +60,9 @@ std::string TUnidade::Converter() {
     if (unidades.IsEmpty()) return "Unidades: 0 Registro(s) Convertido(s)!";
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
-    auto unidade_insert = web->NewBatchQuery("");
-    GerarInsert(*unidade_insert, "qor_unidades", false);
-    auto contato_insert = web->NewBatchQuery("");
-    GerarInsert(*contato_insert, "qor_unidades_contato", true);
-    auto endereco_insert = web->NewBatchQuery("");
-    GerarInsert(*endereco_insert, "qor_endereco", false);
+    auto unidade_insert = NovoInsert(*web, "qor_unidades", false);
+    auto contato_insert = NovoInsert(*web, "qor_unidades_contato", true);
+    auto endereco_insert = NovoInsert(*web, "qor_endereco", false);
 
     TQuery& enderecos = desktop->OpenQuery(kEnderecos);
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
@@ -61,28 +72,29 @@ std::string TUnidade::Converter() {
                  telefone = unidades.FieldByName("telefone"), email = unidades.FieldByName("email_unidade"),
                  tipo = unidades.FieldByName("tipo"), n_identificador = unidades.FieldByName("n_identificador"),
                  flag_ativa = unidades.FieldByName("flag_ativa");
+    auto uco = Parametros<TColunasContato>(*contato_insert);
     auto queue_contato = [&](std::int64_t id_uni, int tipo_contato, const std::string& contato) {
         const std::size_t c = TDataSetUtils::IncArraySize(*contato_insert, 1);
-        contato_insert->ParamByName("id_uni_uco").SetAsInteger(c, id_uni);
-        contato_insert->ParamByName("id_tco_uco").SetAsInteger(c, tipo_contato);
-        contato_insert->ParamByName("contato_uco").SetAsString(c, contato);
+        uco.unidade.SetAsInteger(c, id_uni);
+        uco.tipo.SetAsInteger(c, tipo_contato);
+        uco.contato.SetAsString(c, contato);
     };
+    auto uni = Parametros<TColunasUnidade>(*unidade_insert);
 
     std::int64_t position = 1;
     for (unidades.First(); !unidades.Eof(); unidades.Next(), ++position) {
         const std::size_t i = TDataSetUtils::IncArraySize(*unidade_insert, 1);
-        auto param = [&](const char* name) { return unidade_insert->ParamByName(name); };
         const std::string nome_unidade = nome.AsString();
-        param("id_uni").SetAsInteger(i, position);
-        param("nome_uni").SetAsString(i, nome_unidade);
-        param("sigla_uni").SetAsString(i, id_unidade.AsString());
-        param("ativo_uni").SetAsString(i, flag_ativa.AsString().empty() ? "S" : flag_ativa.AsString());
-        param("atende_fds_uni").SetAsString(i, "S");
-        param("intervalo_agd_uni").SetAsInteger(i, 5);
-        if (!n_identificador.IsNull()) param("nro_identificador_uni").SetAsString(i, n_identificador.AsString());
-        if (!enderecos.IsEmpty()) param("id_enr_uni").SetAsInteger(i, enderecos.FieldByName("id_enr").AsLargeInt());
-        param("tipo_uni").SetAsInteger(i, TipoUnidade(tipo.AsString(), nome_unidade));
-        param("classifica_uni").SetAsInteger(i, Classificacao(nome_unidade));
+        uni.id.SetAsInteger(i, position);
+        uni.nome.SetAsString(i, nome_unidade);
+        uni.sigla.SetAsString(i, id_unidade.AsString());
+        uni.ativo.SetAsString(i, flag_ativa.AsString().empty() ? "S" : flag_ativa.AsString());
+        uni.atende_fds.SetAsString(i, "S");
+        uni.intervalo_agenda.SetAsInteger(i, 5);
+        if (!n_identificador.IsNull()) uni.identificador.SetAsString(i, n_identificador.AsString());
+        if (!enderecos.IsEmpty()) uni.endereco.SetAsInteger(i, enderecos.FieldByName("id_enr").AsLargeInt());
+        uni.tipo.SetAsInteger(i, TipoUnidade(tipo.AsString(), nome_unidade));
+        uni.classificacao.SetAsInteger(i, Classificacao(nome_unidade));
 
         if (const std::string digitos = TStringUtils::ExtractNumber(telefone.AsString()); !digitos.empty())
             queue_contato(position, kContatoTelefone, digitos);
@@ -99,11 +111,7 @@ std::string TUnidade::Converter() {
 }
 
 std::vector<TWebTarget> TUnidade::WebTargets() const {
-    return {{"qor_unidades",
-             {"id_uni", "nome_uni", "sigla_uni", "ativo_uni", "tipo_uni", "classifica_uni", "atende_fds_uni",
-              "intervalo_agd_uni", "nro_identificador_uni", "id_enr_uni"}},
-            {"qor_unidades_contato", {"id_uni_uco", "id_tco_uco", "contato_uco"}},
-            {"qor_endereco", TEndereco::Colunas()}};
+    return {Alvo<TColunasUnidade>(), Alvo<TColunasContato>(), TEndereco::Alvo()};
 }
 
 }  // namespace qor

@@ -19,8 +19,7 @@ std::string TVocabularyService::Converter() {
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     const bool keyed = FMapping.key != nullptr;
-    auto insert = web->NewBatchQuery("");
-    GerarInsert(*insert, FMapping.table, /*AIgnorePK=*/!keyed);
+    auto insert = NovoInsert(*web, FMapping.table, /*AIgnorePK=*/!keyed);
 
     const TField text = source.FieldByName(FMapping.source_column);
     TParam column = insert->ParamByName(FMapping.column);

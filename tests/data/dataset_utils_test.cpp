@@ -173,15 +173,16 @@ TEST_F(Batches, ABatchErrorNamesTableColumnAndTheRowsHelp) {
         std::function<void(TQuery&, std::size_t)> spoil;
         const char* server_text;
         const char* column;
+        db::ErrorKind kind;
     };
     const std::vector<Case> cases = {
         {"not null", true, [](TQuery& q, std::size_t i) { q.ParamByName("nome_uni").Clear(i); },
-         "validation error for column", "NOME_UNI"},
+         "validation error for column", "NOME_UNI", db::ErrorKind::NotNull},
         {"truncation", true,
          [](TQuery& q, std::size_t i) { q.ParamByName("nome_uni").SetAsString(i, "Conceição do Sul"); },
-         "string right truncation", "NOME_UNI"},
+         "string right truncation", "NOME_UNI", db::ErrorKind::Truncation},
         {"foreign key", false, [](TQuery& q, std::size_t i) { q.ParamByName("id_pai").SetAsInteger(i, 9); },
-         "violation of FOREIGN KEY constraint", "ID_PAI"},
+         "violation of FOREIGN KEY constraint", "ID_PAI", db::ErrorKind::KeyViolation},
     };
     for (const Case& c : cases) {
         if (c.in_transaction) conn_->StartTransaction();
@@ -205,6 +206,7 @@ TEST_F(Batches, ABatchErrorNamesTableColumnAndTheRowsHelp) {
             EXPECT_NE(m.find(std::string("\r\nqor_unidades, column ") + c.column + ", desktop unit 417"),
                       std::string::npos)
                 << c.what << ": " << m;
+            EXPECT_EQ(e.Kind(), c.kind) << c.what << ": the refused row's codes travel with the message";
         }
         if (c.in_transaction) {
             // The search left the transaction as the failed batch did: the

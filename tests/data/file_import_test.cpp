@@ -14,8 +14,7 @@
 #include "data/insert_builder.h"
 #include "data/master_detail.h"
 #include "db/error.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -34,15 +33,10 @@ const std::string kJpegComPdf = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 
 const std::string kDocxComPdf = std::string("PK\x03\x04", 4) + "word/document.xml Relatorio PDF anexo";
 const std::string kPdf = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n%%EOF";
 
-class FileImport : public ::testing::Test {
+class FileImport : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        desktop_ = test::NewSchemaDatabase(SchemaKind::Desktop, "fileimport-desktop");
-        fotos_ = test::NewSchemaDatabase(SchemaKind::Fotos, "fileimport-fotos");
-        fileserver_ = test::NewSchemaDatabase(SchemaKind::FileServer, "fileimport-fileserver");
-        test::Attach(provider_.ConDesktop, *desktop_);
-        test::Attach(provider_.ConFotos, *fotos_);
-        test::Attach(provider_.ConFileServer, *fileserver_);
+        ServiceFixture::SetUp();
         desktop_factory_ = TDataSetFactory::GetInstance(&provider_.ConDesktop);
     }
 
@@ -66,10 +60,8 @@ protected:
     }
 
     TQuery& OpenAnexos() { return desktop_factory_->OpenQuery(kAnexos); }
-    test::TextRows Arquivos() { return Rows(provider_.ConFileServer, kArquivos); }
+    test::TextRows Arquivos() { return Files(kArquivos); }
 
-    std::unique_ptr<test::TempDatabase> desktop_, fotos_, fileserver_;
-    TProviderConnection provider_;
     std::shared_ptr<IDataSetFactory> desktop_factory_;
 };
 
@@ -173,11 +165,11 @@ TEST_F(FileImport, FoldersAskedForAreRegisteredInBlocksInTheOrderAskedAndReachTh
     constexpr int kDonos = 2 * static_cast<int>(TFileImport::kPastasPorBloco) + 5;
     const std::string numeros = "with recursive n as (select 1 as i from rdb$database union all "
                                 "select i + 1 from n where i < " + std::to_string(kDonos) + ") ";
-    desktop_->Exec({"insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) " + numeros +
-                    "select i, i, 'Folha ' || i, '.jpg' from n"});
-    fotos_->Exec({"insert into anexos (id_anexo, anexo) " + numeros +
-                  "select i, cast('conteudo ' || i as blob sub_type binary) from n where i <> 65"});
-    fileserver_->Exec({"set generator gen_gr_pastas to 500"});
+    databases_->desktop->Exec({"insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) " + numeros +
+                               "select i, i, 'Folha ' || i, '.jpg' from n"});
+    databases_->fotos->Exec({"insert into anexos (id_anexo, anexo) " + numeros +
+                             "select i, cast('conteudo ' || i as blob sub_type binary) from n where i <> 65"});
+    databases_->fileserver->Exec({"set generator gen_gr_pastas to 500"});
     TQuery& pessoas = desktop_factory_->OpenQuery(numeros + "select i as id_pessoa from n order by i");
     TQuery& anexos = OpenAnexos();
     const auto link = CreateMasterDetail(pessoas, anexos, "id_pessoa", "");
@@ -227,12 +219,14 @@ TEST_F(FileImport, FoldersAskedForAreRegisteredInBlocksInTheOrderAskedAndReachTh
 }
 
 TEST_F(FileImport, AFullBatchIsWrittenWhileAnOwnersFilesAreQueued) {
-    desktop_->Exec({"insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) "
-                    "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 400) "
-                    "select i, 7, 'Folha ' || i, '.jpg' from n"});
-    fotos_->Exec({"insert into anexos (id_anexo, anexo) "
-                  "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 400) "
-                  "select i, cast('conteudo ' || i as blob sub_type binary) from n"});
+    databases_->desktop->Exec(
+        {"insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) "
+         "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 400) "
+         "select i, 7, 'Folha ' || i, '.jpg' from n"});
+    databases_->fotos->Exec(
+        {"insert into anexos (id_anexo, anexo) "
+         "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 400) "
+         "select i, cast('conteudo ' || i as blob sub_type binary) from n"});
     TFileImport arquivos(provider_);
     arquivos.ImportarArquivos(arquivos.RegistrarPasta("2", "QOR_PESSOAS"), OpenAnexos());
 
@@ -266,7 +260,7 @@ TEST_F(FileImport, TheContentConnectionIsLeftAsTheImporterFoundIt) {
 }
 
 TEST_F(FileImport, ARegistrationWithoutFolderFailsNamingTheOwner) {
-    fileserver_->Exec({"alter trigger gr_cadastro_ai inactive"});
+    databases_->fileserver->Exec({"alter trigger gr_cadastro_ai inactive"});
     TFileImport arquivos(provider_);
     try {
         arquivos.RegistrarPasta("12", "QOR_FAMILIAS");
@@ -277,7 +271,7 @@ TEST_F(FileImport, ARegistrationWithoutFolderFailsNamingTheOwner) {
 }
 
 TEST_F(FileImport, AServiceNumberingItsFilesSetsTheKeyAndANullContentIsAnEmptyFile) {
-    fotos_->Exec({"insert into fotos (id_pessoa, foto1) values (5, null)"});
+    databases_->fotos->Exec({"insert into fotos (id_pessoa, foto1) values (5, null)"});
     auto fotos_factory = TDataSetFactory::GetInstance(&provider_.ConFotos);
     TQuery& fotos = fotos_factory->OpenQuery("select ft.id_pessoa as id_anexo, ft.id_pessoa, "
                                     "cast('Perfil_P' || ft.id_pessoa as varchar(15)) as observacao, "

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "db/error.h"
 #include "run/conversion_driver.h"
 #include "support/five_databases.h"
 #include "support/silent_run_log.h"
@@ -78,6 +80,7 @@ private:
 
 std::atomic<bool> g_noMeio{false};
 std::atomic<bool> g_morto{false};
+std::optional<db::ErrorKind> g_falhaDepois;
 
 // Writes a neighbourhood, then waits for the server to die under it and
 // writes again.
@@ -90,7 +93,12 @@ public:
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MEIO')");
         g_noMeio = true;
         while (!g_morto) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Depois')");
+        try {
+            FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Depois')");
+        } catch (const db::Error& e) {
+            g_falhaDepois = e.Kind();
+            throw;
+        }
         return "Bairros: 2 - Registro(s) Convertido(s)!";
     }
 };
@@ -132,6 +140,7 @@ TEST(ServerLoss, KilledServerEndsTheRunClearlyAndTheNextStartIsRefused) {
         EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(20)) << "the run hung";
 
         EXPECT_EQ(report.resultado, TRunOutcome::ServiceFailed);
+        EXPECT_EQ(g_falhaDepois, db::ErrorKind::LostConnection) << "the statement after the kill";
         ASSERT_EQ(report.servicos.size(), 2u);
         const std::string perdidas = provider.ConDesktop.Role() + ", " + provider.ConFotos.Role() + ", " +
                                      provider.ConWeb.Role() + ", " + provider.ConFileServer.Role() + ", " +

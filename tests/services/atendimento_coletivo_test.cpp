@@ -10,7 +10,7 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class GroupAttendances : public test::AttendanceFixture {
+class AtendimentoColetivo : public test::AttendanceFixture {
 protected:
     void Group(int AUnidade, int AId, const std::string& AProfissional, const std::string& AObservacao,
                const std::string& AParecer, const std::string& ABloqueado = "null") {
@@ -40,12 +40,12 @@ protected:
     }
 };
 
-TEST_F(GroupAttendances, EmptySourceWritesNothing) {
+TEST_F(AtendimentoColetivo, EmptySourceWritesNothing) {
     EXPECT_EQ(RunService<TAtendimentoColetivo>(provider_), "Atendimentos Coletivo: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select id_ate from qor_atendimentos").empty());
 }
 
-TEST(GroupAttendanceCodes, ByUnitTypeAndParticipants) {
+TEST(AtendimentoColetivoCodigoAcao, ByUnitTypeAndParticipants) {
     struct Case {
         int tipo_uni;
         int without, with;
@@ -58,7 +58,7 @@ TEST(GroupAttendanceCodes, ByUnitTypeAndParticipants) {
 
 // Ids repeat across units (attendance 1 at units 10 and 20): every detail
 // row follows its own attendance, numbered down from the block's highest.
-TEST_F(GroupAttendances, AttendancesNumberedDownWithTheirProfessionalsMeetingsAndPresences) {
+TEST_F(AtendimentoColetivo, AttendancesNumberedDownWithTheirProfessionalsMeetingsAndPresences) {
     Unit(5, 10, 1);
     Unit(6, 20, 2);
     Unit(7, 30, 0);
@@ -111,7 +111,7 @@ TEST_F(GroupAttendances, AttendancesNumberedDownWithTheirProfessionalsMeetingsAn
     EXPECT_EQ(NextIdentity("qor_atend_encontrospresenca", "id_pre", "id_enc_pre"), "4");
 }
 
-TEST_F(GroupAttendances, WithoutParticipantsTheMeetingAndPresenceIdentitiesStayWhereTheyWere) {
+TEST_F(AtendimentoColetivo, WithoutParticipantsTheMeetingAndPresenceIdentitiesStayWhereTheyWere) {
     WebExec({"alter table qor_atend_encontros alter column id_enc restart with 7",
              "alter table qor_atend_encontrospresenca alter column id_pre restart with 40"});
     Group(10, 1, "null", "'Obs'", "null");
@@ -124,7 +124,7 @@ TEST_F(GroupAttendances, WithoutParticipantsTheMeetingAndPresenceIdentitiesStayW
 
 // Attendance 12 at unit 3 and attendance 1 at unit 23 both read "123" when
 // their digits run together: each still gets its own photo.
-TEST_F(GroupAttendances, EachPhotoIsFoundByBothKeyColumns) {
+TEST_F(AtendimentoColetivo, EachPhotoIsFoundByBothKeyColumns) {
     Group(3, 12, "null", "null", "null");
     Group(23, 1, "null", "null", "null");
     Group(5, 5, "null", "null", "null");  // no photo

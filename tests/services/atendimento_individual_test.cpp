@@ -9,7 +9,7 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class IndividualAttendances : public test::AttendanceFixture {
+class AtendimentoIndividual : public test::AttendanceFixture {
 protected:
     void SetUp() override {
         AttendanceFixture::SetUp();
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(IndividualAttendances, AttendancesAndVisitsWithTheirDetailsTypesAndReferrals) {
+TEST_F(AtendimentoIndividual, AttendancesAndVisitsWithTheirDetailsTypesAndReferrals) {
     const std::string demanda = std::to_string(provider_.DemandaEncaminhamento());
     ASSERT_NE(demanda, "9");
     Unit(5, 10, 0);
@@ -122,7 +122,7 @@ TEST_F(IndividualAttendances, AttendancesAndVisitsWithTheirDetailsTypesAndReferr
               (Rows{{"2", "QOR_ATENDIMENTOS", "Anexo_2", "Laudo.jpeg"}, {"7", "QOR_ATENDIMENTOS", "Anexo_1", "RG.jpeg"}}));
 }
 
-TEST_F(IndividualAttendances, AnAttendanceIdInTheVisitsRangeIsRefusedBeforeAnythingIsWritten) {
+TEST_F(AtendimentoIndividual, AnAttendanceIdInTheVisitsRangeIsRefusedBeforeAnythingIsWritten) {
     Attendance(10, 999999, "null", "null", "null");
     Attendance(10, 1000003, "null", "null", "null");
     Attachment(1, 10, 1000003, "RG");

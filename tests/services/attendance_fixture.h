@@ -1,35 +1,23 @@
 #pragma once
-// Small databases for the attendance services: the web side holds what the
-// services before them leave (units with their desktop ids, professionals,
-// persons with families and case records), the file server takes folders
-// and files, the photos database holds attachment contents.
+// The web rows the attendance services find, as the services before them
+// leave them: units with their desktop ids, professionals, persons with
+// families and case records.
 
 #include <string>
 
 #include <fmt/format.h>
 
-#include "people_fixture.h"
+#include "support/service_fixture.h"
 
 namespace qor::test {
 
-class AttendanceFixture : public PeopleFixture {
+class AttendanceFixture : public ServiceFixture {
 protected:
     void SetUp() override {
-        PeopleFixture::SetUp();
-        fotos_ = NewSchemaDatabase(SchemaKind::Fotos, "attendance-fotos");
-        fileserver_ = NewSchemaDatabase(SchemaKind::FileServer, "attendance-fileserver");
-        Attach(provider_.ConFotos, *fotos_);
-        Attach(provider_.ConFileServer, *fileserver_);
+        ServiceFixture::SetUp();
         // The conversion person and professional.
         WebPersons({{1, {}, -1, {}}});
         WebExec({"insert into qor_profissional (id_prf, id_pes_prf) values (1, 1)"});
-    }
-
-    // The provider outlives these databases: let go of them before they are
-    // dropped.
-    void TearDown() override {
-        provider_.ConFotos.Close();
-        provider_.ConFileServer.Close();
     }
 
     // A web unit made from desktop unit ADesktop.
@@ -55,14 +43,10 @@ protected:
                      AIdPro, AIdPro)});
     }
 
-    TextRows Files(const std::string& sql) { return Rows(provider_.ConFileServer, sql); }
-
     template <typename... Args>
     static std::string Fmt(fmt::format_string<Args...> f, Args&&... args) {
         return fmt::format(f, std::forward<Args>(args)...);
     }
-
-    std::unique_ptr<TempDatabase> fotos_, fileserver_;
 };
 
 }  // namespace qor::test

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "people_fixture.h"
 #include "services/domicilio.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -9,14 +9,14 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Dwellings : public test::PeopleFixture {};
+class Domicilio : public test::ServiceFixture {};
 
-TEST_F(Dwellings, EmptySourceTouchesNothing) {
+TEST_F(Domicilio, EmptySourceTouchesNothing) {
     EXPECT_EQ(RunService<TDomicilio>(provider_), "Domicilios: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select * from qor_domicilio").empty());
 }
 
-TEST_F(Dwellings, FamiliesWithPersonsGetTheirDwellingsAndFirstAddress) {
+TEST_F(Domicilio, FamiliesWithPersonsGetTheirDwellingsAndFirstAddress) {
     Desktop({"insert into familia (id_familia) values (1)", "insert into familia (id_familia) values (2)",
              "insert into familia (id_familia) values (3)",
              "insert into pessoa (id_pessoa, id_familia) values (101, 1)",
@@ -45,7 +45,7 @@ TEST_F(Dwellings, FamiliesWithPersonsGetTheirDwellingsAndFirstAddress) {
               expected);
 }
 
-TEST(DwellingHousing, SituationMapsToTheWebKind) {
+TEST(DomicilioTipoMoradia, SituationMapsToTheWebKind) {
     const std::pair<std::optional<int>, std::optional<int>> cases[] = {
         {0, 0}, {1, 3}, {2, 1}, {3, 1}, {4, 0}, {5, 0}, {6, 2}, {7, 0},
         {std::nullopt, 0}, {8, std::nullopt}, {9, std::nullopt}, {-1, std::nullopt},

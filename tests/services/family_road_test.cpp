@@ -8,13 +8,12 @@
 #include "services/profissional.h"
 #include "services/prontuario.h"
 #include "services/unidade.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/five_databases.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
 
-using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
@@ -23,17 +22,9 @@ using Rows = test::TextRows;
 // on to the next, and the finishing scripts total its money and take the
 // carriers away.
 TEST(FamilyRoad, Family57FromPreparationThroughFinishingScripts) {
-    auto desktop = NewSchemaDatabase(SchemaKind::Desktop, "road-desktop");
-    auto web = NewSchemaDatabase(SchemaKind::Web, "road-web");
-    auto fotos = NewSchemaDatabase(SchemaKind::Fotos, "road-fotos");
-    auto fileserver = NewSchemaDatabase(SchemaKind::FileServer, "road-fileserver");
-    auto papyrant = NewSchemaDatabase(SchemaKind::Papyrant, "road-papyrant");
+    test::FiveDatabases databases("road");
     TProviderConnection provider;
-    test::Attach(provider.ConDesktop, *desktop);
-    test::Attach(provider.ConWeb, *web);
-    test::Attach(provider.ConFotos, *fotos);
-    test::Attach(provider.ConFileServer, *fileserver);
-    test::Attach(provider.ConPapyrant, *papyrant);
+    databases.AttachTo(provider);
     provider.SetMunicipio(3506003);
 
     for (const char* sql : {

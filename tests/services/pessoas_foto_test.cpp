@@ -2,8 +2,8 @@
 
 #include "crypto/md5.h"
 #include "data/file_import.h"
-#include "people_fixture.h"
 #include "services/pessoas_foto.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -11,27 +11,15 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Photos : public test::PeopleFixture {
+class PessoasFoto : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        PeopleFixture::SetUp();
-        fotos_ = test::NewSchemaDatabase(SchemaKind::Fotos, "photos-fotos");
-        fileserver_ = test::NewSchemaDatabase(SchemaKind::FileServer, "photos-fileserver");
-        test::Attach(provider_.ConFotos, *fotos_);
-        test::Attach(provider_.ConFileServer, *fileserver_);
+        ServiceFixture::SetUp();
         // Other products' folders: a folder's key is not its registration's.
         FileServer("set generator gen_gr_pastas to 500");
     }
 
-    // The provider outlives these databases: let go of them before they are
-    // dropped.
-    void TearDown() override {
-        provider_.ConFotos.Close();
-        provider_.ConFileServer.Close();
-    }
-
     void FileServer(const std::string& sql) { provider_.ConFileServer.ExecSQL(sql); }
-    Rows Files(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
 
     void Photo(int id_pessoa, const std::optional<std::string>& bytes) {
         TQuery insert(provider_.ConFotos);
@@ -49,16 +37,14 @@ protected:
                  " where id_pes = " + std::to_string(id_pes)});
         return folder;
     }
-
-    std::unique_ptr<test::TempDatabase> fotos_, fileserver_;
 };
 
-TEST_F(Photos, EmptySourceTouchesNothing) {
+TEST_F(PessoasFoto, EmptySourceTouchesNothing) {
     EXPECT_EQ(RunService<TPessoasFoto>(provider_), "Fotos de perfil: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Files("select * from gr_arquivos union all select * from gr_arquivos").empty());
 }
 
-TEST_F(Photos, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
+TEST_F(PessoasFoto, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
     // Professional 7's web row comes first; the photo of person 7 is the person's.
     WebPersons({{2, 7, 7, -1}, {3, 7, {}, 1}, {4, 8, {}, 1}, {5, 9, {}, 0}, {6, 10, {}, 0}});
     const std::int64_t folder = Folder(3);
@@ -88,7 +74,7 @@ TEST_F(Photos, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
               (Rows{{"2", "", ""}, {"3", "501", "2"}, {"4", "502", "3"}, {"5", "", ""}, {"6", "", ""}}));
 }
 
-TEST_F(Photos, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
+TEST_F(PessoasFoto, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
     WebExec({"insert into qor_pessoa (id_pes, id_dskp, id_arq_pes) "
              "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
              "select i + 1, i, 501 from n"});

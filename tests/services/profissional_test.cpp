@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "people_fixture.h"
 #include "services/profissional.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -9,9 +9,9 @@ namespace {
 using Rows = test::TextRows;
 using test::RunService;
 
-class Professionals : public test::PeopleFixture {};
+class Profissional : public test::ServiceFixture {};
 
-TEST_F(Professionals, EmptySourceWritesOnlyTheConversionProfessional) {
+TEST_F(Profissional, EmptySourceWritesOnlyTheConversionProfessional) {
     EXPECT_EQ(RunService<TProfissional>(provider_), "Profissionais: 1 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Web("select id_prf, id_pes_prf, cargo_prf, matricula_prf, perfil_prf, conselho_prf, nroconselho_prf "
                   "from qor_profissional"),
@@ -19,7 +19,7 @@ TEST_F(Professionals, EmptySourceWritesOnlyTheConversionProfessional) {
     EXPECT_TRUE(Web("select * from qor_profissional_unidade").empty());
 }
 
-TEST_F(Professionals, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
+TEST_F(Profissional, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
     Desktop({"insert into profissionais (id_profissional, cargo, cress, cpf) values "
              "(10, 'Assistente Social', 'CRESS 12345', '123.456.789-09')",
              // Only a company number: it stands in for the taxpayer number.
@@ -66,7 +66,7 @@ TEST_F(Professionals, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
     EXPECT_EQ(NextIdentity("qor_profissional", "id_prf", "cargo_prf"), "9");
 }
 
-TEST(ProfessionalCouncil, LaterWordsOfTheListWin) {
+TEST(ProfissionalConselho, LaterWordsOfTheListWin) {
     const std::pair<const char*, const char*> cases[] = {
         {"CRESS 12345", "CRESS"}, {"CRP-06/1234", "CRP"}, {"OAB/SP 123", "OAB"},     {"Matrícula 4", ""},
         {"cress e oab", "CRESS"}, {"CRP / OAB", "CRP"},   {"Cress, crp", "CRP"},     {"", ""},

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "data/provider_connection.h"
 #include "data/schema_builder.h"
 #include "support/test_db.h"
 
@@ -16,21 +15,5 @@ std::unique_ptr<TempDatabase> NewSchemaDatabase(SchemaKind kind, const std::stri
 
 // Points a provider connection at a test database and opens it.
 void Attach(db::Connection& connection, const TempDatabase& database);
-
-// Runs one service the way the driver does: inside its own transaction,
-// which the file-server and document-flow connections join.
-template <typename Service>
-std::string RunService(TProviderConnection& provider) {
-    Service service(provider);
-    provider.StartServiceTransaction();
-    try {
-        std::string message = service.Converter();
-        provider.ConWeb.Commit();
-        return message;
-    } catch (...) {
-        provider.ConWeb.Rollback();
-        throw;
-    }
-}
 
 }  // namespace qor::test

@@ -24,6 +24,30 @@ std::string FormatStatus(const Firebird::IStatus* status) {
     return text;
 }
 
+// Texts and numbers are the arguments of the code before them; the other
+// entries (the OS error number, the SQLSTATE) are left out.
+std::vector<StatusEntry> StatusEntries(const Firebird::IStatus* status) {
+    std::vector<StatusEntry> entries;
+    const ISC_STATUS* v = const_cast<Firebird::IStatus*>(status)->getErrors();
+    while (*v != isc_arg_end) {
+        const ISC_STATUS type = *v++;
+        if (type == isc_arg_gds) {
+            entries.push_back({*v++, {}});
+        } else if (type == isc_arg_cstring) {
+            const auto length = static_cast<std::size_t>(v[0]);
+            const char* text = reinterpret_cast<const char*>(v[1]);
+            v += 2;
+            if (!entries.empty()) entries.back().args.emplace_back(text, length);
+        } else {
+            const ISC_STATUS value = *v++;
+            if (entries.empty()) continue;
+            if (type == isc_arg_string) entries.back().args.emplace_back(reinterpret_cast<const char*>(value));
+            if (type == isc_arg_number) entries.back().args.push_back(std::to_string(value));
+        }
+    }
+    return entries;
+}
+
 namespace {
 
 // Read-write, read committed (seeing the latest committed version), waiting

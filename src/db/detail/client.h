@@ -18,9 +18,11 @@ Firebird::IUtil* Util();
 
 // The status text of a failed call, every line of it.
 std::string FormatStatus(const Firebird::IStatus* status);
+// The error codes of a failed call with their arguments, in order.
+std::vector<StatusEntry> StatusEntries(const Firebird::IStatus* status);
 
 // Runs fn(status) with a throwing status wrapper and turns client errors
-// into db::Error carrying the message (prefixed with context when given).
+// into db::Error carrying the message, the statement and the status.
 template <typename Fn>
 auto Call(const std::string& sql, Fn&& fn) {
     Firebird::ThrowStatusWrapper status(Master()->getStatus());
@@ -31,7 +33,7 @@ auto Call(const std::string& sql, Fn&& fn) {
     try {
         return fn(&status);
     } catch (const Firebird::FbException& e) {
-        throw Error(FormatStatus(e.getStatus()), sql);
+        throw Error(FormatStatus(e.getStatus()), sql, StatusEntries(e.getStatus()));
     }
 }
 

@@ -31,7 +31,7 @@ struct EntidadeEsperada {
 // neighbourhoods, attachments, follow-ups and document-flow services,
 // converted by the program's whole run: the reconciliation names each rule
 // with its count, and nothing is left unexplained.
-TEST(Reconciliation, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
+TEST(Conciliacao, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
     test::FiveDatabases dbs("reconciliation");
     dbs.desktop->Exec({
         // Neighbourhoods named alike are one, those without a name too.

@@ -1,31 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "run/conversion_driver.h"
-#include "services/bairro.h"
-#include "services/cartorio.h"
-#include "services/contrato.h"
 #include "services/count_message.h"
-#include "services/distrito.h"
-#include "services/locais.h"
-#include "services/logradouro.h"
-#include "services/regiao.h"
-#include "services/unidade.h"
 #include "support/rows.h"
-#include "support/schema_db.h"
-#include "support/silent_run_log.h"
+#include "support/sample_run.h"
 
 namespace qor {
 namespace {
-
-template <typename Service>
-std::unique_ptr<TServiceBase> Make(TProviderConnection& p) {
-    return std::make_unique<Service>(p);
-}
 
 std::int64_t Count(db::Connection& connection, const std::string& sql) {
     return std::stoll(test::Rows(connection, sql).at(0).at(0));
@@ -35,36 +16,10 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // sample municipality: every count message agrees with the desktop's own
 // counts (read after the run, whose preparation flags the only person of an
 // entity as its responsible).
-TEST(PlacesRun, SmallSampleCountsMatchTheDesktop) {
-    const std::string name = "places-run-" + std::to_string(::getpid());
-    const std::string dir = test::Env("QOR_FB_DATA", "/tmp");
-    const std::string command = std::string(QOR_SAMPLE) + " --size small --name " + name + " --dir " + dir +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    TProviderConnection provider;
-    auto attach = [&](db::Connection& c, const char* kind, bool desktop_user) {
-        const auto params = test::ServerParams(dir + "/" + name + "-" + kind + ".fdb", !desktop_user, c.IsUtf8());
-        for (const auto& [key, value] : params.Entries()) c.Params().Set(key, value);
-        c.Open();
-    };
-    attach(provider.ConDesktop, "desktop", true);
-    attach(provider.ConFotos, "fotos", false);
-    attach(provider.ConWeb, "web", false);
-    attach(provider.ConFileServer, "fileserver", false);
-    attach(provider.ConPapyrant, "papyrant", false);
-    provider.OpenMunicipios();
-    provider.SetMunicipio(provider.qryConMunicipio.FieldByName("id_mun").AsInteger());
-
-    test::SilentRunLog log;
-    const auto records = std::filesystem::temp_directory_path() / name;
-    TConversionDriver driver(provider, log,
-                             {&Make<TBairro>, &Make<TLogradouro>, &Make<TDistrito>, &Make<TRegiao>, &Make<TUnidade>,
-                              &Make<TLocais>, &Make<TContrato>, &Make<TCartorio>},
-                             records);
-    ASSERT_EQ(driver.Start(), TStartResult::Started);
-    const TRunReport report = driver.Wait();
-    std::filesystem::remove_all(records);
+TEST(CartorioRun, SmallSampleCountsMatchTheDesktop) {
+    test::SampleRun run(QOR_SAMPLE, "small", "places-run");
+    TProviderConnection& provider = run.Provider();
+    const TRunReport report = run.RunThrough("Cartorio");
 
     EXPECT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     db::Connection& desk = provider.ConDesktop;
@@ -107,14 +62,6 @@ TEST(PlacesRun, SmallSampleCountsMatchTheDesktop) {
     // The invoice number past the 32-bit range is still an invoice.
     EXPECT_EQ(test::Rows(web, "select tipo_doc_cci from qor_contr_conce_itens where doc_numero_cci = '2147483648'"),
               (test::TextRows{{"0"}}));
-
-    provider.qryConMunicipio.Close();
-    for (db::Connection* c : {&provider.ConDesktop, &provider.ConFotos, &provider.ConWeb, &provider.ConFileServer,
-                              &provider.ConPapyrant}) {
-        const db::ConnectionParams params = c->Params();
-        c->Close();
-        if (!std::getenv("QOR_KEEP_TEST_DB")) db::Connection::DropDatabase(params);
-    }
 }
 
 }  // namespace

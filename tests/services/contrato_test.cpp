@@ -3,60 +3,37 @@
 #include <gtest/gtest.h>
 
 #include "db/error.h"
-#include "run/carriers.h"
 #include "services/cartorio.h"
 #include "services/contrato.h"
 #include "services/locais.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
 
-using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;
 
-class Partners : public ::testing::Test {
+// The partners' services run for a municipality the web database knows.
+class Partners : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "partners-desktop");
-        web_ = NewSchemaDatabase(SchemaKind::Web, "partners-web");
-        test::Attach(provider_.ConDesktop, *desktop_);
-        test::Attach(provider_.ConWeb, *web_);
+        ServiceFixture::SetUp();
         provider_.SetMunicipio(kMunicipio);
-        AddCarriers(provider_.ConWeb);
     }
-
-    void Desktop(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConDesktop.ExecSQL(sql);
-    }
-    void Web(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConWeb.ExecSQL(sql);
-    }
-    Rows Web(const std::string& sql) { return test::Rows(provider_.ConWeb, sql); }
-
-    // The id the identity gives the next row inserted without one.
-    std::string NextIdentity(const std::string& table, const std::string& column, const std::string& value_column) {
-        provider_.ConWeb.ExecSQL("insert into " + table + " (" + value_column + ") values (null)");
-        return Web("select max(" + column + ") from " + table)[0][0];
-    }
-
-    std::unique_ptr<test::TempDatabase> desktop_, web_;
-    TProviderConnection provider_;
 };
 
 // ---- Places -------------------------------------------------------------
 
-class EntityPlaces : public Partners {
+class Locais : public Partners {
 protected:
     // Entity 10 has a street and a punctuated phone, 20 neither a street nor
     // a digit in its phone, 30 two responsible persons and one who is not.
     void SetUp() override {
         Partners::SetUp();
-        Web({"insert into qor_bairro (id_bai, descricao_bai) values (50, 'Centro')"});
+        WebExec({"insert into qor_bairro (id_bai, descricao_bai) values (50, 'Centro')"});
         Desktop({"insert into bairro values (7, 'Centro')",
                  "insert into entidade (id_entidade, nome, fone, endereco, id_bairro, cep) values "
                  "(10, 'Lar São Vicente', '(14) 3232-1000', 'Rua A, 10', 7, '17010-000')",
@@ -75,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(EntityPlaces, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder) {
+TEST_F(Locais, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder) {
     EXPECT_EQ(RunService<TLocais>(provider_), "Locais: 4 - Registro(s) Convertido(s)!");
     // During a run persons come later: no responsible person is linked.
     const Rows expected{
@@ -94,16 +71,16 @@ TEST_F(EntityPlaces, OnePlacePerEntityAndResponsiblePersonNumberedInSourceOrder)
     EXPECT_EQ(NextIdentity("qor_locais", "id_loc", "nome_loc"), "5");
 }
 
-TEST_F(EntityPlaces, RunAfterPersonsLinksTheResponsiblePersons) {
-    Web({"insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (7, 'Ana', 501)",
-         "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (8, 'Rui', 502)",
-         "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (9, 'Eva', 503)"});
+TEST_F(Locais, RunAfterPersonsLinksTheResponsiblePersons) {
+    WebExec({"insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (7, 'Ana', 501)",
+             "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (8, 'Rui', 502)",
+             "insert into qor_pessoa (id_pes, nome_pes, id_dskp) values (9, 'Eva', 503)"});
     EXPECT_EQ(RunService<TLocais>(provider_), "Locais: 4 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Web("select id_cnv, id_resp_pes_loc from qor_locais order by 1, 2"),
               (Rows{{"10", ""}, {"20", ""}, {"30", "7"}, {"30", "8"}}));
 }
 
-TEST_F(EntityPlaces, NoEntityNoPlace) {
+TEST_F(Locais, NoEntityNoPlace) {
     Desktop({"delete from entidade_pessoa", "delete from entidade"});
     EXPECT_EQ(RunService<TLocais>(provider_), "Locais: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_locais union all select 1 from qor_endereco").empty());
@@ -111,7 +88,7 @@ TEST_F(EntityPlaces, NoEntityNoPlace) {
 
 // ---- Contracts ----------------------------------------------------------
 
-TEST(DocumentType, FollowsTheNumberTextInTheTablesOrder) {
+TEST(ContratoDocumento, FollowsTheNumberTextInTheTablesOrder) {
     struct Case {
         const char* numero;
         int tipo;
@@ -127,7 +104,7 @@ TEST(DocumentType, FollowsTheNumberTextInTheTablesOrder) {
     }
 }
 
-TEST(ConcessionCodes, UpperCasedWithAccentsThenExact) {
+TEST(ContratoConcessao, UpperCasedWithAccentsThenExact) {
     struct Case {
         const char* texto;
         int origem, tipo;
@@ -140,19 +117,19 @@ TEST(ConcessionCodes, UpperCasedWithAccentsThenExact) {
     }
 }
 
-class Contracts : public Partners {
+class Contrato : public Partners {
 protected:
     void SetUp() override {
         Partners::SetUp();
         // Unit 40001 and two places of entity 30 (two responsible persons).
-        Web({"insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (3, 'CRAS Norte', '40001')",
-             "insert into qor_locais (id_loc, nome_loc, id_cnv) values (5, 'Casa do Menor', 30)",
-             "insert into qor_locais (id_loc, nome_loc, id_cnv) values (6, 'Casa do Menor', 30)",
-             "alter table qor_contr_concessao alter column id_cco restart with 100"});
+        WebExec({"insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (3, 'CRAS Norte', '40001')",
+                 "insert into qor_locais (id_loc, nome_loc, id_cnv) values (5, 'Casa do Menor', 30)",
+                 "insert into qor_locais (id_loc, nome_loc, id_cnv) values (6, 'Casa do Menor', 30)",
+                 "alter table qor_contr_concessao alter column id_cco restart with 100"});
     }
 };
 
-TEST_F(Contracts, ContractsNumberedConcessionsFromTheBlockItemsTyped) {
+TEST_F(Contrato, ContractsNumberedConcessionsFromTheBlockItemsTyped) {
     Desktop({"insert into contrato values (35, 999, 40001, null, null, null, null, null)",
              "insert into contrato values (10, 30, 40001, '2024-01-01', '2024-12-31', 1500.25, 90000.10, '12/2024')",
              "insert into contrato values (20, 30, 77, '2025-02-01', '2026-01-31', 0, 1000, '3/2025')",
@@ -192,7 +169,7 @@ TEST_F(Contracts, ContractsNumberedConcessionsFromTheBlockItemsTyped) {
                     {"103", "2", "GUIA DARF\r\nimposto", "1899-12-30", "", "0.00", "GUIA DARF"}}));
 }
 
-TEST_F(Contracts, OrphanConcessionsAndItemsAreNotConvertedButTakeTheirIds) {
+TEST_F(Contrato, OrphanConcessionsAndItemsAreNotConvertedButTakeTheirIds) {
     Desktop({"insert into contrato (id_contrato, id_entidade) values (10, 30)",
              "insert into concessao (id_concessao, id_contrato) values (1, 10)",
              "insert into concessao (id_concessao, id_contrato) values (2, 99)",
@@ -204,7 +181,7 @@ TEST_F(Contracts, OrphanConcessionsAndItemsAreNotConvertedButTakeTheirIds) {
     EXPECT_EQ(NextIdentity("qor_contr_concessao", "id_cco", "competencia_cco"), "103");
 }
 
-TEST_F(Contracts, NoContractWritesNothing) {
+TEST_F(Contrato, NoContractWritesNothing) {
     Desktop({"insert into concessao (id_concessao, id_contrato) values (1, 10)"});
     EXPECT_EQ(RunService<TContrato>(provider_), "Contratos: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_contr_concessao").empty());
@@ -213,7 +190,7 @@ TEST_F(Contracts, NoContractWritesNothing) {
 
 // A refused row fails the service naming the desktop record behind it, and
 // the service's transaction leaves nothing behind.
-TEST_F(Contracts, RefusedItemNamesItsDesktopRecord) {
+TEST_F(Contrato, RefusedItemNamesItsDesktopRecord) {
     Desktop({"alter table itens alter column empresa type varchar(200)"});
     Desktop({"insert into contrato (id_contrato, id_entidade) values (10, 30)",
              "insert into concessao (id_concessao, id_contrato) values (1, 10)",
@@ -232,7 +209,9 @@ TEST_F(Contracts, RefusedItemNamesItsDesktopRecord) {
 
 // ---- Registry offices ---------------------------------------------------
 
-TEST_F(Partners, RegistryOfficesDistinctByNameMunicipalityAndHolder) {
+class Cartorio : public Partners {};
+
+TEST_F(Cartorio, RegistryOfficesDistinctByNameMunicipalityAndHolder) {
     Desktop({"insert into cartorio values (1, 'Cartório de Agudos', 3500709, 'Ana Lima', 'Rui Melo')",
              "insert into cartorio values (2, 'Cartório de Pederneiras', 3537107, null, 'Rui Melo')",
              "insert into cartorio values (3, 'Cartório de Piratininga', null, null, null)",
@@ -256,7 +235,7 @@ TEST_F(Partners, RegistryOfficesDistinctByNameMunicipalityAndHolder) {
                     {"Cartório de Piratininga", home, ""}}));
 }
 
-TEST_F(Partners, RegistryOfficesWithoutNamesGiveTheZeroMessage) {
+TEST_F(Cartorio, RegistryOfficesWithoutNamesGiveTheZeroMessage) {
     Desktop({"insert into cartorio values (1, '', 3500709, 'Ana Lima', null)",
              "insert into pessoa (id_pessoa, nome_cartorio) values (1, null)"});
     EXPECT_EQ(RunService<TCartorio>(provider_), "Cartórios: 0 - Registro(s) Convertido(s)!");

@@ -9,43 +9,24 @@
 
 #include "data/consultas_web.h"
 #include "db/error.h"
-#include "run/carriers.h"
 #include "services/pessoa.h"
-#include "support/rows.h"
-#include "support/schema_db.h"
+#include "support/service_fixture.h"
 #include "text/fonetica.h"
 
 namespace qor {
 namespace {
 
-using test::NewSchemaDatabase;
 using test::RunService;
 using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;  // Bauru, known to the web database
 
-class Persons : public ::testing::Test {
+class Pessoa : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        desktop_ = NewSchemaDatabase(SchemaKind::Desktop, "persons-desktop");
-        web_ = NewSchemaDatabase(SchemaKind::Web, "persons-web");
-        fotos_ = NewSchemaDatabase(SchemaKind::Fotos, "persons-fotos");
-        fileserver_ = NewSchemaDatabase(SchemaKind::FileServer, "persons-fileserver");
-        test::Attach(provider_.ConDesktop, *desktop_);
-        test::Attach(provider_.ConWeb, *web_);
-        test::Attach(provider_.ConFotos, *fotos_);
-        test::Attach(provider_.ConFileServer, *fileserver_);
+        ServiceFixture::SetUp();
         provider_.SetMunicipio(kMunicipio);
-        AddCarriers(provider_.ConWeb);  // as the preparation does before the first service
     }
-
-    void Desktop(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConDesktop.ExecSQL(sql);
-    }
-    void Web(std::initializer_list<std::string> statements) {
-        for (const auto& sql : statements) provider_.ConWeb.ExecSQL(sql);
-    }
-    Rows Web(const std::string& sql) { return test::Rows(provider_.ConWeb, sql); }
 
     // A desktop person with the given columns besides its id.
     void Person(int id, const std::string& columns = "", const std::string& values = "") {
@@ -75,10 +56,6 @@ protected:
             provider_.ConFotos.ExecSQL(loop + "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); "
                                               "i = i + 1; end end");
     }
-    Rows FileServer(const std::string& sql) { return test::Rows(provider_.ConFileServer, sql); }
-
-    std::unique_ptr<test::TempDatabase> desktop_, web_, fotos_, fileserver_;
-    TProviderConnection provider_;
 };
 
 std::string Today() {
@@ -99,12 +76,12 @@ bool PassesTaxpayerCheckDigits(const std::string& cpf) {
     return true;
 }
 
-TEST_F(Persons, EmptySourceWritesNothingNotEvenTheConversionPerson) {
+TEST_F(Pessoa, EmptySourceWritesNothingNotEvenTheConversionPerson) {
     EXPECT_EQ(Run(), "Pessoas: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select 1 from qor_pessoa union all select 1 from qor_pessoa_fisica").empty());
 }
 
-TEST_F(Persons, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
+TEST_F(Pessoa, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
     Person(9);
     Person(7);
     EXPECT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
@@ -119,17 +96,17 @@ TEST_F(Persons, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
     EXPECT_EQ(Web("select id_pes_pfi, dtnasc_pfi, sexo_pfi, nome_social_pfi from qor_pessoa_fisica where id_pes_pfi = 1"),
               (Rows{{"1", Today(), "", ""}}));
     // The identity goes on after the highest id.
-    Web({"insert into qor_pessoa (nome_pes) values ('nova')"});
+    WebExec({"insert into qor_pessoa (nome_pes) values ('nova')"});
     EXPECT_EQ(Web("select id_pes from qor_pessoa where nome_pes = 'nova'"), (Rows{{"4"}}));
 }
 
-TEST(PersonCode, PadsToNineDigitsAndNoFurther) {
+TEST(PessoaCodigo, PadsToNineDigitsAndNoFurther) {
     EXPECT_EQ(TPessoa::CodigoPessoa(2), "P000000002");
     EXPECT_EQ(TPessoa::CodigoPessoa(250001), "P000250001");
     EXPECT_EQ(TPessoa::CodigoPessoa(1234567890), "P1234567890");
 }
 
-TEST_F(Persons, PersonRowAndCarriersFollowTheDesktopRow) {
+TEST_F(Pessoa, PersonRowAndCarriersFollowTheDesktopRow) {
     Desktop({"insert into familia (id_familia) values (57)"});
     Person(1);  // every optional column NULL
     Person(2, "ativo, id_nacionalidade, cpf, id_familia, flag_responsavel, id_parentesco, dt_cadastro, observacao",
@@ -149,7 +126,7 @@ TEST_F(Persons, PersonRowAndCarriersFollowTheDesktopRow) {
     EXPECT_EQ(Web("select right(dskp_observacao, 2) from qor_pessoa where id_dskp = 4"), (Rows{{"aç"}}));
 }
 
-TEST_F(Persons, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
+TEST_F(Pessoa, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
     Desktop({"insert into profissionais (id_profissional, nome, cpf, cnpj, cd_ibge, endereco, bairro, fone) values "
              "(2, 'Ana Assistente', null, '12.345.678/0001-95', 3506003, 'Rua A, 1', 'Centro', '(14) 3222-1111')",
              "insert into profissionais (id_profissional, nome, cpf, endereco) values (5, 'Bia Psicóloga', "
@@ -177,12 +154,12 @@ TEST_F(Persons, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
               (Rows{{"1432221111"}}));
 }
 
-TEST_F(Persons, MembersAreLinkedToTheirFamilysAddress) {
+TEST_F(Pessoa, MembersAreLinkedToTheirFamilysAddress) {
     Desktop({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
              "insert into familia (id_familia, endereco, bairro, id_bairro, numero, cep) values "
              "(57, 'Rua das Flores', 'Centro', 1, '10', '17010-000')",
              "insert into familia (id_familia, endereco) values (58, 'Rua Sem Membros')"});
-    Web({"insert into qor_bairro (id_bai, descricao_bai) values (8, 'Centro')"});
+    WebExec({"insert into qor_bairro (id_bai, descricao_bai) values (8, 'Centro')"});
     Person(1, "id_familia, dt_atualizacao", "57, '2024-03-02 10:30:00'");
     Person(2, "id_familia", "57");
     Person(3);                      // no family
@@ -198,7 +175,7 @@ TEST_F(Persons, MembersAreLinkedToTheirFamilysAddress) {
     EXPECT_EQ(Web("select count(*) from qor_endereco"), (Rows{{"2"}}));
 }
 
-TEST_F(Persons, CodeTablesOfThePhysicalData) {
+TEST_F(Pessoa, CodeTablesOfThePhysicalData) {
     struct Case {
         const char* column;   // desktop column
         const char* value;    // SQL literal
@@ -240,7 +217,7 @@ TEST_F(Persons, CodeTablesOfThePhysicalData) {
     for (const Case& c : cases) EXPECT_EQ(Fisica(++id, c.web), c.expected) << c.column << " = " << c.value;
 }
 
-TEST_F(Persons, DeathFollowsTheDateOrTheCertificateKind) {
+TEST_F(Pessoa, DeathFollowsTheDateOrTheCertificateKind) {
     Person(1, "data_obito, flag_tipo", "'2020-01-02', 'RANI'");
     Person(2, "flag_tipo", "'Certidão de Óbito'");
     Person(3, "flag_tipo", "'Certidão de Nascimento'");
@@ -250,7 +227,7 @@ TEST_F(Persons, DeathFollowsTheDateOrTheCertificateKind) {
     EXPECT_EQ(Fisica(3, "falecido_pfi || '|' || coalesce(dta_falecimento_pfi, '')"), "N|");
 }
 
-TEST_F(Persons, IncomesContactsAndBankAccounts) {
+TEST_F(Pessoa, IncomesContactsAndBankAccounts) {
     Person(1, "renda_emprego, renda_pensao, renda_outras, renda_bpc",
            "1500.50, 800.00, 0, -20");  // 0 and below give no row
     Person(2, "renda_extra, renda_aposentadoria, renda_seguro, renda_doacao, renda_pensao_cuidador",
@@ -272,9 +249,9 @@ TEST_F(Persons, IncomesContactsAndBankAccounts) {
               (Rows{{"5", "1", "", "123456", "2", "Caixa Econômica Federal"}}));
 }
 
-TEST_F(Persons, CertificatesWithAndWithoutAWebOffice) {
-    Web({"insert into qor_cartorios (id_car, cartorio_car) values (4, 'Cartório Central')",
-         "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
+TEST_F(Pessoa, CertificatesWithAndWithoutAWebOffice) {
+    WebExec({"insert into qor_cartorios (id_car, cartorio_car) values (4, 'Cartório Central')",
+             "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
     const std::string office = "nome_cartorio, livro, folha, termo, ncertidao, flag_tipo, data_emissao";
     // The single registration number spells book, page and term: one row.
     Person(1, office, "'Cartório Central', 'A12', '034', '00567', '123456A1203400567', 'Certidão de Casamento', "
@@ -298,7 +275,7 @@ TEST_F(Persons, CertificatesWithAndWithoutAWebOffice) {
                     {"3", "", "4", "1", "", "", "", "888", "2019-09-09"}}));
 }
 
-TEST_F(Persons, PhoneticTextAndCodesAreTheEnginesOwn) {
+TEST_F(Pessoa, PhoneticTextAndCodesAreTheEnginesOwn) {
     const std::vector<std::string> names = {"José da Silva Xavier", "MARIA DOS SANTOS", "Conceição Gonçalves de Araújo",
                                             "Dr. João Pedro II", ""};
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -323,7 +300,7 @@ TEST_F(Persons, PhoneticTextAndCodesAreTheEnginesOwn) {
 
 // The web person lookup that later services use finds a desktop person by
 // its id, never the professional that carries the same number.
-TEST_F(Persons, PersonLookupNeverLandsOnAProfessional) {
+TEST_F(Pessoa, PersonLookupNeverLandsOnAProfessional) {
     Desktop({"insert into profissionais (id_profissional, nome) values (7, 'Profissional Sete')"});
     Person(7);
     ASSERT_EQ(Run(), "Pessoas: 3 - Registro(s) Convertido(s)!");
@@ -342,7 +319,7 @@ TEST_F(Persons, PersonLookupNeverLandsOnAProfessional) {
 
 // Places are converted before persons: at its end the persons service gives
 // each place its responsible person.
-TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
+TEST_F(Pessoa, PlacesGetTheirResponsiblePersons) {
     Person(1);
     Person(2);
     Person(3);
@@ -353,11 +330,11 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
              "insert into entidade_pessoa values (10, 2, 'S')", "insert into entidade_pessoa values (10, 1, 'N')",
              "insert into entidade_pessoa values (20, 3, 'S')", "insert into entidade_pessoa values (20, 1, 'S')",
              "insert into entidade_pessoa values (30, 3, 'N')", "insert into entidade_pessoa values (40, 99, 'S')"});
-    Web({"insert into qor_locais (id_loc, id_cnv, nome_loc) values (1, 20, 'Dois responsáveis')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (2, 10, 'Um responsável')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (3, 20, 'Dois responsáveis')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (4, 30, 'Nenhum')",
-         "insert into qor_locais (id_loc, id_cnv, nome_loc) values (5, 40, 'Responsável não convertido')"});
+    WebExec({"insert into qor_locais (id_loc, id_cnv, nome_loc) values (1, 20, 'Dois responsáveis')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (2, 10, 'Um responsável')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (3, 20, 'Dois responsáveis')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (4, 30, 'Nenhum')",
+             "insert into qor_locais (id_loc, id_cnv, nome_loc) values (5, 40, 'Responsável não convertido')"});
     EXPECT_EQ(Run(), "Pessoas: 4 - Registro(s) Convertido(s)! Locais sem o responsável entre as pessoas convertidas: 1");
     EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
                   "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
@@ -367,13 +344,13 @@ TEST_F(Persons, PlacesGetTheirResponsiblePersons) {
 // The road of family 57 through the persons service: two members with their
 // family carriers, details and the family's one address; the family's own
 // attachment is left to the families service.
-TEST_F(Persons, Family57) {
+TEST_F(Pessoa, Family57) {
     Desktop({"insert into logradouro (id_logradouro, de_logradouro) values (3, 'Rua das Palmeiras')",
              "insert into familia (id_familia, endereco, numero, id_logradouro, cd_municipio) values "
              "(57, 'R. Palmeiras', '57', 3, 3506003)",
              "insert into documento_anexo (id_anexo, id_familia, observacao) values (1, 57, 'Comprovante')"});
     provider_.ConFotos.ExecSQL("insert into anexos (id_anexo, anexo) values (1, 'conteudo')");
-    Web({"insert into qor_logradouro (id_log, descricao_log) values (30, 'Rua das Palmeiras')"});
+    WebExec({"insert into qor_logradouro (id_log, descricao_log) values (30, 'Rua das Palmeiras')"});
     Person(101, "id_familia, flag_responsavel, id_parentesco, sexo, renda_emprego, celular",
            "57, 'S', 1, 'F', 1200.00, '(14) 99876-5432'");
     Person(102, "id_familia, id_parentesco, sexo, data_nascimento", "57, 3, 'M', '2015-08-09'");
@@ -392,7 +369,7 @@ TEST_F(Persons, Family57) {
               (Rows{{"2", "1", "1899-12-30"}, {"3", "0", "2015-08-09"}}));
     EXPECT_EQ(Web("select id_pes_pre, valor_pre, id_tre_pre from qor_pessoa_renda"), (Rows{{"2", "1200.00", "1"}}));
     EXPECT_EQ(Web("select id_pes_pco, contato_pco from qor_pessoa_contato"), (Rows{{"2", "14998765432"}}));
-    EXPECT_TRUE(FileServer("select cod_arq from gr_arquivos").empty());
+    EXPECT_TRUE(Files("select cod_arq from gr_arquivos").empty());
 
     // Later services find the members through the web person lookup, by
     // family and by person.
@@ -408,7 +385,7 @@ TEST_F(Persons, Family57) {
 
 // A desktop text too long for its web column fails the service naming the
 // table, the column and the desktop person; nothing stays written.
-TEST_F(Persons, OverLongTextFailsNamingTheDesktopPerson) {
+TEST_F(Pessoa, OverLongTextFailsNamingTheDesktopPerson) {
     Desktop({"alter table pessoa alter column rg_orgao type varchar(40)"});
     Person(16);
     Person(17, "rg_orgao", "'" + std::string(30, 'x') + "'");
@@ -425,7 +402,7 @@ TEST_F(Persons, OverLongTextFailsNamingTheDesktopPerson) {
 
 // A person's attachments go into one folder of its own; a professional
 // with the same desktop number gets none of them.
-TEST_F(Persons, AttachmentsFiledInOneFolderPerPerson) {
+TEST_F(Pessoa, AttachmentsFiledInOneFolderPerPerson) {
     Desktop({"insert into profissionais (id_profissional, nome) values (1, 'Profissional Um')"});
     Person(1);
     Person(2);
@@ -433,20 +410,21 @@ TEST_F(Persons, AttachmentsFiledInOneFolderPerPerson) {
     Attachments(1, 11, 13);
     Attachments(3, 31, 31, /*AWithContent=*/false);
     EXPECT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)! (1 anexo(s) sem conteúdo, não importado(s))");
-    const Rows folders = FileServer("select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
-                                    "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
+    const Rows folders = Files(
+        "select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
+        "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
     ASSERT_EQ(folders.size(), 2u);
     const Rows persons = Web("select id_pes, coalesce(id_arq_pes, 0) from qor_pessoa where id_dskp in (1, 3) "
                              "and dskp_prf is null order by id_pes");
     ASSERT_EQ(persons.size(), 2u);
     EXPECT_EQ(folders[0], (std::vector<std::string>{persons[0][0], "QOR_PESSOAS", persons[0][1]}));
     EXPECT_EQ(folders[1], (std::vector<std::string>{persons[1][0], "QOR_PESSOAS", persons[1][1]}));
-    EXPECT_EQ(FileServer("select nome_arq, cod_pas_arq from gr_arquivos order by nome_arq"),
+    EXPECT_EQ(Files("select nome_arq, cod_pas_arq from gr_arquivos order by nome_arq"),
               (Rows{{"Anexo_11", persons[0][1]}, {"Anexo_12", persons[0][1]}, {"Anexo_13", persons[0][1]}}));
     EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arq_pes is not null"), (Rows{{"2"}}));
 }
 
-TEST_F(Persons, FourHundredAttachmentsAreAllFiled) {
+TEST_F(Pessoa, FourHundredAttachmentsAreAllFiled) {
     // 100 persons with four attachments each: more than one batch of files.
     Desktop({"execute block as declare i integer = 1; begin while (i <= 100) do begin "
              "insert into pessoa (id_pessoa, nome) values (:i, 'Pessoa ' || :i); i = i + 1; end end",
@@ -455,11 +433,11 @@ TEST_F(Persons, FourHundredAttachmentsAreAllFiled) {
     provider_.ConFotos.ExecSQL("execute block as declare i integer = 1; begin while (i <= 400) do begin "
                                "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); i = i + 1; end end");
     EXPECT_EQ(Run(), "Pessoas: 101 - Registro(s) Convertido(s)!");
-    EXPECT_EQ(FileServer("select count(*) as files, count(distinct cod_pas_arq) as folders from gr_arquivos"),
+    EXPECT_EQ(Files("select count(*) as files, count(distinct cod_pas_arq) as folders from gr_arquivos"),
               (Rows{{"400", "100"}}));
     // Each person's folder holds its own four files.
     std::map<std::string, std::set<std::string>> by_folder;
-    for (const auto& row : FileServer("select cod_pas_arq, nome_arq from gr_arquivos")) by_folder[row[0]].insert(row[1]);
+    for (const auto& row : Files("select cod_pas_arq, nome_arq from gr_arquivos")) by_folder[row[0]].insert(row[1]);
     const Rows links = Web("select id_arq_pes, id_dskp from qor_pessoa where id_pes > 1 order by id_pes");
     ASSERT_EQ(links.size(), 100u);
     for (const auto& link : links) {

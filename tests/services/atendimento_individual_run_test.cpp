@@ -7,7 +7,6 @@
 #include "services/count_message.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
-#include "support/schema_db.h"
 
 namespace qor {
 namespace {
@@ -21,7 +20,7 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // attendance's although two keys read as the same digits, referrals point at
 // the seeded demand, and after the finishing script every annotation of a
 // person has that person's case record.
-TEST(AttendanceRun, SmallSampleThroughIndividualAttendances) {
+TEST(AtendimentoIndividualRun, SmallSampleThroughIndividualAttendances) {
     test::SampleRun run(QOR_SAMPLE, "small", "attendance-run");
     TProviderConnection& provider = run.Provider();
 

@@ -34,7 +34,7 @@ std::set<std::string> Column(db::Connection& connection, const std::string& sql)
 // Persons and professionals over the small sample, then the two document-flow
 // services: the sample's flow persons and users are linked, the others made,
 // and the run's report names every new user.
-TEST(FlowRun, SmallSampleThroughFlowUsers) {
+TEST(FluxoUsuarioRun, SmallSampleThroughFlowUsers) {
     test::SampleRun run(QOR_SAMPLE, "small", "flow-run");
     TProviderConnection& provider = run.Provider();
 

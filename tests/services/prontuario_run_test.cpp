@@ -8,7 +8,6 @@
 #include "services/count_message.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
-#include "support/schema_db.h"
 
 namespace qor {
 namespace {
@@ -21,7 +20,7 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // case records messages agree with the desktop's counts, and after the run
 // every web family has one case record, one dwelling and, when it has
 // active members, a reference person.
-TEST(HouseholdsRun, SmallSampleThroughCaseRecords) {
+TEST(ProntuarioRun, SmallSampleThroughCaseRecords) {
     test::SampleRun run(QOR_SAMPLE, "small", "households-run");
     TProviderConnection& provider = run.Provider();
 

@@ -3,7 +3,6 @@
 #include "attendance_fixture.h"
 #include "services/agendamento.h"
 #include "services/rma.h"
-#include "support/schema_db.h"
 
 namespace qor {
 namespace {
@@ -11,7 +10,7 @@ namespace {
 using test::RunService;
 using Rows = test::TextRows;
 
-class Appointments : public test::AttendanceFixture {
+class Agendamento : public test::AttendanceFixture {
 protected:
     void SetUp() override {
         AttendanceFixture::SetUp();
@@ -29,7 +28,7 @@ protected:
     std::string Run() { return RunService<TAgendamento>(provider_); }
 };
 
-TEST_F(Appointments, StartsThreeHoursLaterAndEndsFiveMinutesAfter) {
+TEST_F(Agendamento, StartsThreeHoursLaterAndEndsFiveMinutesAfter) {
     Desktop({"insert into agenda_atendimento values (1, 10, 100, 7, 1, '2024-03-01', '14:00', 'S', 'obs', null)",
              "insert into agenda_atendimento values (2, 10, 100, null, 1, '2024-03-01', '22:00', 'N', null, null)"});
     EXPECT_EQ(Run(), "Agendamentos: 2 - Registro(s) Convertido(s)!");
@@ -47,7 +46,7 @@ TEST_F(Appointments, StartsThreeHoursLaterAndEndsFiveMinutesAfter) {
     EXPECT_EQ(NextIdentity("qor_agenda", "id_agd", "descricao_agd"), "3");
 }
 
-TEST_F(Appointments, AttendanceAndVisitAppointmentsOfOneIdAreAdjacentAndOnePerDesktopAppointment) {
+TEST_F(Agendamento, AttendanceAndVisitAppointmentsOfOneIdAreAdjacentAndOnePerDesktopAppointment) {
     Desktop({"insert into agenda_atendimento values (7, 10, 101, 7, 1, '2024-03-01', '08:00', 'N', null, null)",
              "insert into agenda_atendimento values (3, 10, 999, 7, 77, '2024-03-01', '08:00', 'N', null, null)",
              // Two responsible persons: one appointment, with the lowest of them.
@@ -67,7 +66,7 @@ TEST_F(Appointments, AttendanceAndVisitAppointmentsOfOneIdAreAdjacentAndOnePerDe
     EXPECT_EQ(Web("select id_agd_apr, id_prf_apr from qor_agenda_profissional"), (Rows{{"3", "5"}}));
 }
 
-TEST_F(Appointments, LinkedToTheIndividualAttendanceAtTheSameUnit) {
+TEST_F(Agendamento, LinkedToTheIndividualAttendanceAtTheSameUnit) {
     WebExec({"insert into qor_atendimentos (id_ate, id_uni_ate, id_cnv, metodo_ate) values (40, 1, 1000057, 'I')",
              "insert into qor_atendimentos (id_ate, id_uni_ate, id_cnv, metodo_ate) values (41, 2, 1000057, 'I')",
              "insert into qor_atendimentos (id_ate, id_uni_ate, id_cnv, metodo_ate) values (42, 1, 12, 'C')",
@@ -81,12 +80,12 @@ TEST_F(Appointments, LinkedToTheIndividualAttendanceAtTheSameUnit) {
               (Rows{{"1", "41", "5"}, {"2", "", ""}}));
 }
 
-TEST_F(Appointments, EmptySourceWritesNothing) {
+TEST_F(Agendamento, EmptySourceWritesNothing) {
     EXPECT_EQ(Run(), "Agendamentos: 0 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Web("select count(*) from qor_agenda"), (Rows{{"0"}}));
 }
 
-class FollowUps : public test::AttendanceFixture {
+class RMA : public test::AttendanceFixture {
 protected:
     void SetUp() override {
         AttendanceFixture::SetUp();
@@ -120,7 +119,7 @@ protected:
     std::string Run() { return RunService<TRMA>(provider_); }
 };
 
-TEST_F(FollowUps, OneFollowUpPerFamilyAndUnitDatedByTheEarliestStart) {
+TEST_F(RMA, OneFollowUpPerFamilyAndUnitDatedByTheEarliestStart) {
     WebExec({"alter table qor_atendimentos alter column id_ate restart with 50"});
     for (int pessoa : {1, 2, 3}) Participation(pessoa, 700, 1, 10, Fmt("'2024-0{}-01'", 4 - pessoa));
     Participation(4, 700, 1, 20, "'2024-05-01'");
@@ -146,7 +145,7 @@ TEST_F(FollowUps, OneFollowUpPerFamilyAndUnitDatedByTheEarliestStart) {
     EXPECT_EQ(NextIdentity("qor_atendimentos", "id_ate", "nome_ate"), "54");
 }
 
-TEST_F(FollowUps, NumberedInTheOrderOfTheDesktopUnitsThenByFamily) {
+TEST_F(RMA, NumberedInTheOrderOfTheDesktopUnitsThenByFamily) {
     // Unit 5 comes last in the desktop's unit list, though its id is the lowest.
     Unit(4, 5, 0);
     Desktop({"insert into unidade (id_unidade, tipo) values (5, 'CRAS')"});
@@ -162,7 +161,7 @@ TEST_F(FollowUps, NumberedInTheOrderOfTheDesktopUnitsThenByFamily) {
                     {"53", "4", "21", "2024-01-01 00:00:00"}}));
 }
 
-TEST_F(FollowUps, FamiliesWithoutCaseRecordOrUnitAreSkippedAndCounted) {
+TEST_F(RMA, FamiliesWithoutCaseRecordOrUnitAreSkippedAndCounted) {
     WebExec({"alter table qor_atendimentos alter column id_ate restart with 50"});
     Participation(1, 799, 1, 10, "'2024-01-01'");  // no web case record
     Desktop({"insert into unidade (id_unidade, tipo) values (60, 'CRAS')"});

@@ -16,7 +16,7 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // (an orphan grant, a grant without value or quantity, projects with places
 // but no participant, a sphere outside the table, an orphan participation)
 // are there and come out as the services write them.
-TEST(BenefitsRun, SmallSampleThroughProjects) {
+TEST(ProjetoRun, SmallSampleThroughProjects) {
     test::SampleRun run(QOR_SAMPLE, "small", "benefits-run");
     db::Connection& desk = run.Provider().ConDesktop;
     db::Connection& web = run.Provider().ConWeb;

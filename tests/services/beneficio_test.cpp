@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "db/error.h"
-#include "people_fixture.h"
 #include "services/beneficio.h"
 #include "services/projeto.h"
+#include "support/service_fixture.h"
 
 namespace qor {
 namespace {
@@ -18,10 +18,10 @@ using Rows = test::TextRows;
 // Desktop benefits and projects over web rows as the services before them
 // leave them: the conversion person and professional, persons with families
 // and case records, a unit and a professional, inserted directly.
-class BenefitsAndProjects : public test::PeopleFixture {
+class Beneficio : public test::ServiceFixture {
 protected:
     void SetUp() override {
-        PeopleFixture::SetUp();
+        ServiceFixture::SetUp();
         WebPersons({{1, std::nullopt, -1, -1}, {2, 100, std::nullopt, 10}, {3, 101, std::nullopt, 0},
                     {4, 500, 50, -1}});
         WebExec({"insert into qor_profissional (id_prf, id_pes_prf, perfil_prf) values (1, 1, 1)",
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(BenefitsAndProjects, ProgrammesAreNumberedFromTheHighestIdDown) {
+TEST_F(Beneficio, ProgrammesAreNumberedFromTheHighestIdDown) {
     // A description of 151 characters, the last three accented.
     Benefit(3, "'FAMILIAR'", "NULL", "1", "'" + std::string(148, 'x') + "çãé'");
     Benefit(5, "'familiar'", "'N'", "2", "'curta'");
@@ -81,7 +81,7 @@ TEST_F(BenefitsAndProjects, ProgrammesAreNumberedFromTheHighestIdDown) {
     EXPECT_EQ(NextIdentity("qor_prograbene_concessao", "id_pbc", "id_uni_pbc"), "1");
 }
 
-TEST_F(BenefitsAndProjects, GrantsBecomeConcessionsWithOneItem) {
+TEST_F(Beneficio, GrantsBecomeConcessionsWithOneItem) {
     Benefit(2);
     Benefit(4);
     Grant(1, 2, 1);                                       // known person, unit and professional
@@ -101,7 +101,7 @@ TEST_F(BenefitsAndProjects, GrantsBecomeConcessionsWithOneItem) {
                     {"2", "0", "0", "2024-02-04 00:00:00", "N", "", "1", "2024-01-04 08:30:00", "0.00", ""}}));
 }
 
-TEST_F(BenefitsAndProjects, StatusAndObservationOfTheItems) {
+TEST_F(Beneficio, StatusAndObservationOfTheItems) {
     Desktop({"insert into status (id_status, de_status) values (1, 'CONCEDIDO')",
              "insert into status (id_status, de_status) values (2, 'A CONCEDER')",
              "insert into status (id_status, de_status) values (3, 'CANCELADO')",
@@ -144,7 +144,7 @@ TEST_F(BenefitsAndProjects, StatusAndObservationOfTheItems) {
 
 // A row the web database refuses is named by its desktop record, and the
 // service's web transaction leaves nothing behind.
-TEST_F(BenefitsAndProjects, ARefusedRowNamesItsDesktopRecordAndNothingStays) {
+TEST_F(Beneficio, ARefusedRowNamesItsDesktopRecordAndNothingStays) {
     Desktop({"alter table beneficio_pessoa alter observacao type varchar(3000)",
              "alter table projeto alter projeto type varchar(150)"});
     Benefit(1);
@@ -170,7 +170,7 @@ TEST_F(BenefitsAndProjects, ARefusedRowNamesItsDesktopRecordAndNothingStays) {
         EXPECT_TRUE(Web(std::string("select * from ") + table).empty()) << table;
 }
 
-TEST_F(BenefitsAndProjects, WithoutBenefitsNothingIsWritten) {
+TEST_F(Beneficio, WithoutBenefitsNothingIsWritten) {
     Grant(1, 2, 1);
     EXPECT_EQ(RunService<TBeneficio>(provider_), "Beneficios: 0 - Registro(s) Convertido(s)!");
     EXPECT_TRUE(Web("select * from qor_prograbene_concessao").empty());
@@ -179,7 +179,7 @@ TEST_F(BenefitsAndProjects, WithoutBenefitsNothingIsWritten) {
     EXPECT_TRUE(Web("select * from qor_progra_beneficio").empty());
 }
 
-TEST_F(BenefitsAndProjects, ProjectsFollowBenefitsInTheOneProgrammeNumbering) {
+TEST_F(Beneficio, ProjectsFollowBenefitsInTheOneProgrammeNumbering) {
     Benefit(7);
     Benefit(8);
     Project(1, "id_beneficio", "8");
@@ -195,7 +195,7 @@ TEST_F(BenefitsAndProjects, ProjectsFollowBenefitsInTheOneProgrammeNumbering) {
                     {"5", "Projeto 1", "", "1"}}));
 }
 
-TEST_F(BenefitsAndProjects, EligibilityRulesOfTheProjects) {
+TEST_F(Beneficio, EligibilityRulesOfTheProjects) {
     const std::string colunas =
         "flag_familiar, flag_responsavel, flag_exclusivo, flag_freq_escolar, tipo, flag_sexo, idade_de, idade_ate, "
         "renda_de, renda_ate, flag_considerar_renda";
@@ -236,7 +236,7 @@ TEST_F(BenefitsAndProjects, EligibilityRulesOfTheProjects) {
               (Rows{{"S", "N"}}));
 }
 
-TEST_F(BenefitsAndProjects, QuotasParticipationsAndTheirNotes) {
+TEST_F(Beneficio, QuotasParticipationsAndTheirNotes) {
     Project(1, "n_participantes, dias_vigencia", "30, 10");     // places and participants
     Project(2, "n_participantes, dias_vigencia", "5, NULL");    // participants, no validity days
     Project(3, "n_participantes, dias_vigencia", "12, 90");     // places, no participants
@@ -268,7 +268,7 @@ TEST_F(BenefitsAndProjects, QuotasParticipationsAndTheirNotes) {
     EXPECT_EQ(Web("select count(*) from qor_anotacao"), (Rows{{"4"}}));
 }
 
-TEST_F(BenefitsAndProjects, AProjectDescriptionLongerThanTheColumnIsCut) {
+TEST_F(Beneficio, AProjectDescriptionLongerThanTheColumnIsCut) {
     Desktop({"alter table projeto alter descricao type varchar(1200)"});
     Project(1, "descricao", "'" + std::string(998, 'd') + "çãé'");
     Project(2, "descricao", "'" + std::string(1000, 'e') + "'");

@@ -27,7 +27,7 @@ std::string FollowUpPairs(const char* ATipo, const char* AFiltro) {
 // every desktop appointment becomes one web appointment, the two that cannot
 // be linked to an individual attendance are not, and every qualifying family
 // and unit is either followed up or counted as skipped.
-TEST(FollowUpsRun, SmallSampleThroughFollowUps) {
+TEST(RMARun, SmallSampleThroughFollowUps) {
     test::SampleRun run(QOR_SAMPLE, "small", "followups-run");
     db::Connection& desk = run.Provider().ConDesktop;
 

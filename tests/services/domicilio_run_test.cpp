@@ -6,7 +6,6 @@
 #include "services/count_message.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
-#include "support/schema_db.h"
 
 namespace qor {
 namespace {
@@ -18,7 +17,7 @@ std::int64_t Count(db::Connection& connection, const std::string& sql) {
 // The run list up to dwellings over the small sample: the photos,
 // professionals and dwellings messages agree with the desktop's counts, and
 // every photo lies in the folder its person points at.
-TEST(PeopleRun, SmallSampleThroughDwellings) {
+TEST(DomicilioRun, SmallSampleThroughDwellings) {
     test::SampleRun run(QOR_SAMPLE, "small", "people-run");
     TProviderConnection& provider = run.Provider();
 
