@@ -16,6 +16,7 @@
 #include "run/decisoes_commit.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
+#include "run/trava_conversao.h"
 #include "run/web_targets.h"
 
 namespace qor {
@@ -198,6 +199,21 @@ TStartResult TConversionDriver::Start() {
     if (FWorker.joinable()) FWorker.join();
 
     FLog.Clear();
+    // Held from here to the end of the run; taken before the checks, so that
+    // a run started at the same moment elsewhere is told so and not that the
+    // database is no longer blank.
+    try {
+        FTrava = std::make_unique<TTravaConversao>(FProvider.ConWeb);
+    } catch (const TConversaoEmAndamento& e) {
+        FLog.ShowMessage(e.what());
+        return TStartResult::EmAndamento;
+    }
+    const TStartResult resultado = Verificar();
+    if (resultado != TStartResult::Started) FTrava.reset();
+    return resultado;
+}
+
+TStartResult TConversionDriver::Verificar() {
     const TWebState web = TWebState::Read(FProvider.ConWeb, RunWebTargets(FProvider, FServices));
     if (FProvider.Municipio() == 0) {
         FLog.ShowMessage(kSemMunicipio);

@@ -15,6 +15,7 @@
 
 #include "data/provider_connection.h"
 #include "run/run_log.h"
+#include "run/trava_conversao.h"
 #include "services/service.h"
 
 namespace qor {
@@ -114,6 +115,8 @@ public:
     void Interromper();
 
 private:
+    // The start checks, once the run holds the web database.
+    TStartResult Verificar();
     void Run();
     // Rolls the failed service's web transaction back; the error if that fails.
     std::optional<std::string> DesfazerServico();
@@ -142,6 +145,8 @@ private:
     bool FInterrupcaoAtendida = false;
     std::thread FWorker;
     TRunReport FReport;
+    // The web database held for the run, from its start checks to its end.
+    std::unique_ptr<TTravaConversao> FTrava;
     // Where the run keeps its commit decisions; set while the run is under way.
     db::CommitObserver* FDecisoes = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "data/web_catalog.h"
@@ -429,6 +430,23 @@ TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"),
                          [](const auto& info) { return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param; });
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Two runs started together on one web database: exactly one converts.
+TEST_F(Commands, TwoRunsStartedAtOnceOnlyOneProceeds) {
+    const fs::path config = Config();
+    const std::string run = "'" QOR_CONVERSOR "' run --config '" + config.string() + "'";
+    const std::string line = "cd '" + dir_.string() + "' && { (" + run + " > a.txt 2>&1; echo $? > a.code) & (" +
+                             run + " > b.txt 2>&1; echo $? > b.code); wait; }";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    std::multiset<std::string> codes{Read(dir_ / "a.code"), Read(dir_ / "b.code")};
+    EXPECT_EQ(codes, (std::multiset<std::string>{"0\n", "2\n"})) << Read(dir_ / "a.txt") << Read(dir_ / "b.txt");
+}
 
 }  // namespace
 }  // namespace qor
