@@ -9,6 +9,7 @@
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/database_kind.h"
+#include "run/resolucao_limbo.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
 #include "services/service_list.h"
@@ -58,6 +59,7 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
 
     TProviderConnection provider;
     Verdicts verdicts(AOut);
+    if (config.aviso) AOut << "[aviso]  " << *config.aviso << "\n";
     const std::pair<db::Connection*, const ConnectionConfig*> connections[] = {
         {&provider.ConDesktop, &config.desktop},
         {&provider.ConFotos, &config.fotos},
@@ -75,6 +77,15 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
     }
     // Where run leaves its record: the folder it runs in.
     const auto folder = std::filesystem::current_path();
+    verdicts.Try("transações em limbo", [&] {
+        const auto conexoes = provider.Conexoes();
+        const TResolucaoLimbo limbo = ResolverLimbo({conexoes.begin(), conexoes.end()}, folder);
+        if (limbo.Vazia()) return verdicts.Add(true, "nenhuma transação em limbo nas bases abertas");
+        AOut << limbo.Texto();
+        verdicts.Add(limbo.Resolvida() && limbo.alheias.empty(),
+                     limbo.Resolvida() ? "transações em limbo desta conversão resolvidas"
+                                       : "há transações em limbo desta conversão que não puderam ser resolvidas");
+    });
     const auto problem = RecordFolderProblem(folder);
     verdicts.Add(!problem, "pasta do registro da conversão " + folder.string() +
                                (problem ? ": " + *problem : std::string(": pode ser gravada")));

@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "run/blank_check.h"
+#include "run/resolucao_limbo.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
 #include "services/service_list.h"
@@ -44,6 +45,25 @@ int RunRecover(const std::string& AConfigFile, std::ostream& AOut, std::ostream&
         TProviderConnection provider;
         db::Connection& web = provider.ConWeb;
         OpenConnection(web, config.web);
+        // A run that died between the two phases of a commit left its parts
+        // in limbo, locking rows of the shared databases too: they are
+        // settled first, by what the run decided.
+        const std::pair<db::Connection*, const ConnectionConfig*> outras[] = {
+            {&provider.ConDesktop, &config.desktop},
+            {&provider.ConFotos, &config.fotos},
+            {&provider.ConFileServer, &config.fileserver},
+            {&provider.ConPapyrant, &config.papyrant}};
+        for (const auto& [conexao, settings] : outras) {
+            try {
+                OpenConnection(*conexao, *settings);
+            } catch (const std::exception& e) {
+                AErr << "Transações em limbo não procuradas nesta base: " << e.what() << "\n";
+            }
+        }
+        const auto conexoes = provider.Conexoes();
+        const TResolucaoLimbo limbo = ResolverLimbo({conexoes.begin(), conexoes.end()}, std::filesystem::current_path());
+        AOut << limbo.Texto();
+        if (!limbo.Resolvida()) return kExitRefused;
 
         const TWebState state = TWebState::Read(web, RunWebTargets(provider, ServiceList()));
         if (state.Blank()) {

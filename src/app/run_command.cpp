@@ -13,8 +13,11 @@ namespace qor::app {
 
 int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
     TProviderConnection provider;
+    std::optional<std::string> aviso;
     try {
         const RunConfig config = LoadConfig(AConfigFile);
+        aviso = config.aviso;
+        if (aviso) AErr << *aviso << "\n";
         OpenAll(provider, config);
         ChooseMunicipio(provider, config);
     } catch (const std::exception& e) {
@@ -26,6 +29,7 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
     {
         ConsoleRunLog log(AOut, ::isatty(STDOUT_FILENO) == 1);
         TConversionDriver driver(provider, log, ServiceList(), std::filesystem::current_path(), TConciliar::Sim);
+        if (aviso) driver.AdicionarAviso(*aviso);
         try {
             if (driver.Start() != TStartResult::Started) return kExitRefused;
         } catch (const std::exception& e) {

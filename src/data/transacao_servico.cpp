@@ -14,8 +14,8 @@ TTransacaoServico::~TTransacaoServico() {
     }
 }
 
-void TTransacaoServico::Confirmar() {
-    FWeb.Commit();
+void TTransacaoServico::Confirmar(db::CommitObserver* AObserver) {
+    FWeb.Commit(AObserver);
     FAtiva = false;
 }
 

@@ -16,9 +16,11 @@ public:
     TTransacaoServico(const TTransacaoServico&) = delete;
     TTransacaoServico& operator=(const TTransacaoServico&) = delete;
 
-    // Commits on the three databases. A commit that fails leaves the
-    // transaction active, to be rolled back.
-    void Confirmar();
+    // Commits on the three databases in two phases, telling AObserver of
+    // each (to keep the decision). A commit that fails before the decision
+    // rolls every database back; one that fails after it leaves the parts
+    // not yet committed prepared, to be settled by the decision.
+    void Confirmar(db::CommitObserver* AObserver = nullptr);
     // Rolls back now, unless already committed or rolled back. The
     // transaction ends even when the server refuses, which is raised.
     void Desfazer();

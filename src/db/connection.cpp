@@ -25,6 +25,8 @@ Firebird::IXpbBuilder* BuildDpb(Firebird::ThrowStatusWrapper* st, const Connecti
         dpb->insertString(st, isc_dpb_password, password->c_str());
     if (auto charset = params.Get("CharacterSet"))
         dpb->insertString(st, isc_dpb_lc_ctype, charset->c_str());
+    // Shown by the server's monitoring tables as the attachment's program.
+    if (auto process = params.Get("ProcessName")) dpb->insertString(st, isc_dpb_process_name, process->c_str());
     if (creating) {
         dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(st, isc_dpb_page_size, 8192);
@@ -116,9 +118,9 @@ Firebird::IAttachment* Connection::Attachment() const {
     return attachment_;
 }
 
-void Connection::StartTransaction() {
+void Connection::StartTransaction(LockWait wait) {
     if (transaction_) throw UsageError("A transaction is already active on the " + role_ + " connection");
-    transaction_ = detail::StartTransaction(Attachment());
+    transaction_ = detail::StartTransaction(Attachment(), wait == LockWait::Wait);
 }
 
 void Connection::StartTransaction(const std::vector<Connection*>& AJoining) {
@@ -131,13 +133,30 @@ void Connection::StartTransaction(const std::vector<Connection*>& AJoining) {
             throw UsageError("A transaction is already active on the " + member->role_ + " connection");
     if (shared->members.size() == 1) return StartTransaction();
 
-    std::vector<Firebird::IAttachment*> attachments;
-    for (Connection* member : shared->members) attachments.push_back(member->Attachment());
-    Firebird::ITransaction* tra = detail::StartDistributedTransaction(attachments);
-    for (Connection* member : shared->members) {
-        member->transaction_ = tra;
-        member->shared_ = shared;
+    // Each database gets a transaction of its own, and Commit coordinates
+    // them, so that the decision can be recorded between the two phases.
+    try {
+        for (Connection* member : shared->members) {
+            member->transaction_ = detail::StartTransaction(member->Attachment());
+            member->shared_ = shared;
+        }
+    } catch (...) {
+        RollbackMembers(*shared);
+        throw;
     }
+}
+
+void Connection::RollbackMembers(SharedTransaction& shared) noexcept {
+    Firebird::CheckStatusWrapper status(detail::Master()->getStatus());
+    for (Connection* member : shared.members) {
+        if (!member->transaction_) continue;
+        status.init();
+        member->transaction_->rollback(&status);
+        if (status.getState() & Firebird::IStatus::STATE_ERRORS) member->transaction_->release();
+        member->transaction_ = nullptr;
+        member->shared_.reset();
+    }
+    status.dispose();
 }
 
 void Connection::EndTransaction() {
@@ -152,11 +171,53 @@ void Connection::EndTransaction() {
     }
 }
 
-void Connection::Commit() {
+void Connection::Commit() { Commit(nullptr); }
+
+void Connection::Commit(CommitObserver* AObserver) {
     if (!transaction_) throw UsageError("No transaction is active on the " + role_ + " connection");
-    // A commit that fails leaves the transaction active, for the caller to roll back.
-    detail::Call("commit", [&](Firebird::ThrowStatusWrapper* st) { transaction_->commit(st); });
-    EndTransaction();
+    if (!shared_) {
+        // A commit that fails leaves the transaction active, for the caller to roll back.
+        detail::Call("commit", [&](Firebird::ThrowStatusWrapper* st) { transaction_->commit(st); });
+        EndTransaction();
+        return;
+    }
+    const std::shared_ptr<SharedTransaction> shared = shared_;
+    std::vector<PreparedTransaction> parts;
+    try {
+        for (Connection* member : shared->members)
+            parts.push_back({member->role_, detail::TransactionId(member->transaction_)});
+        if (AObserver) AObserver->Preparing(parts);
+        // Prepared without a description: gfix and the services API list such
+        // a part plainly, while a description they cannot read stops them.
+        for (Connection* member : shared->members)
+            detail::Call("prepare",
+                         [&](Firebird::ThrowStatusWrapper* st) { member->transaction_->prepare(st, 0, nullptr); });
+        if (AObserver) AObserver->Prepared(parts);
+    } catch (...) {
+        // Nothing is committed anywhere yet: every part goes back.
+        RollbackMembers(*shared);
+        throw;
+    }
+
+    // The decision is taken: a part that cannot commit now stays prepared,
+    // never rolled back, and the others still commit.
+    std::string failures;
+    for (Connection* member : shared->members) {
+        Firebird::ITransaction* tra = member->transaction_;
+        member->transaction_ = nullptr;
+        member->shared_.reset();
+        try {
+            detail::Call("commit", [&](Firebird::ThrowStatusWrapper* st) { tra->commit(st); });
+        } catch (const Error& e) {
+            tra->release();
+            failures += (failures.empty() ? "" : "; ") + member->role_ + ": " + e.what();
+            continue;
+        }
+        if (AObserver) AObserver->Committed(member->role_);
+    }
+    if (!failures.empty())
+        throw Error("The commit was decided but did not complete on every database; the parts that did not "
+                    "commit stay prepared until resolved (" + failures + ")");
 }
 
 void Connection::Rollback() {

@@ -4,7 +4,8 @@
 // transaction of its own that commits when the statement is done.
 //
 // Parameters (names as the product's connections use them): Server, Port,
-// Database, User_Name, Password, CharacterSet. A missing entry means the
+// Database, User_Name, Password, CharacterSet, and ProcessName (the program
+// the server's monitoring shows for the attachment). A missing entry means the
 // client library's default.
 
 #include <cstdint>
@@ -20,6 +21,27 @@ class ITransaction;
 }  // namespace Firebird
 
 namespace qor::db {
+
+// One database's part of a two-phase commit.
+struct PreparedTransaction {
+    std::string role;  // the connection's role
+    std::int64_t id;   // the transaction's number on that database
+};
+
+// Told of the steps of a two-phase commit, so that the decision can be kept
+// somewhere that outlives the program between the two phases.
+class CommitObserver {
+public:
+    virtual ~CommitObserver() = default;
+    // About to prepare: nothing is prepared yet. Raising here rolls every
+    // database back.
+    virtual void Preparing(const std::vector<PreparedTransaction>& transactions) = 0;
+    // Every database has prepared and none has committed. Raising here rolls
+    // every database back.
+    virtual void Prepared(const std::vector<PreparedTransaction>& transactions) = 0;
+    // One database has committed its part.
+    virtual void Committed(const std::string& role) { (void)role; }
+};
 
 class Connection {
 public:
@@ -48,7 +70,10 @@ public:
     // Never throws.
     void CancelOperation() const noexcept;
 
-    void StartTransaction();
+    // Whether a statement that meets a row another transaction holds waits
+    // for it or fails at once with a lock conflict.
+    enum class LockWait { Wait, NoWait };
+    void StartTransaction(LockWait wait = LockWait::Wait);
     // Starts one transaction over this connection and those of AJoining that
     // are open. Statements on any of them run inside it, and Commit or
     // Rollback on any of them ends it on all: the commit is two-phase, so
@@ -57,6 +82,14 @@ public:
     // Ends the active transaction, and with it that of every connection
     // taking part in it.
     void Commit();
+    // The commit of a transaction over several connections, in two phases:
+    // AObserver is told the parts' numbers, each database prepares its part,
+    // AObserver is told again, then each database commits in the order the
+    // connections joined. A failure before every part is prepared, or raised
+    // by AObserver, rolls every part back. Once AObserver has been told of
+    // the prepared parts, a part that fails to commit is left prepared (in
+    // limbo) for whoever resolves it by the decision: the error says so.
+    void Commit(CommitObserver* AObserver);
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
 
@@ -89,6 +122,8 @@ private:
     struct SharedTransaction;
     // Forgets the active transaction on every connection that took part in it.
     void EndTransaction();
+    // Rolls back and forgets every member's part. Never throws.
+    static void RollbackMembers(SharedTransaction& shared) noexcept;
 
     std::string role_;
     ConnectionParams params_;

@@ -14,8 +14,10 @@
 #include "run/conversion_scripts.h"
 #include "run/database_kind.h"
 #include "run/mensagens_conversao.h"
+#include "run/decisoes_commit.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
+#include "run/trava_conversao.h"
 #include "run/web_targets.h"
 
 namespace qor {
@@ -147,6 +149,21 @@ TStartResult TConversionDriver::Start() {
     if (FWorker.joinable()) FWorker.join();
 
     FLog.Clear();
+    // Held from here to the end of the run; taken before the checks, so that
+    // a run started at the same moment elsewhere is told so and not that the
+    // database is no longer blank.
+    try {
+        FTrava = std::make_unique<TTravaConversao>(FProvider.ConWeb);
+    } catch (const TConversaoEmAndamento& e) {
+        FLog.ShowMessage(e.what());
+        return TStartResult::EmAndamento;
+    }
+    const TStartResult resultado = Verificar();
+    if (resultado != TStartResult::Started) FTrava.reset();
+    return resultado;
+}
+
+TStartResult TConversionDriver::Verificar() {
     const auto webTargets = RunWebTargets(FProvider, FServices);
     const TWebState web = TWebState::Read(FProvider.ConWeb, webTargets);
     if (FProvider.Municipio() == 0) {
@@ -171,6 +188,20 @@ TStartResult TConversionDriver::Start() {
         return TStartResult::RegistroSemPasta;
     }
     FReport = TRunReport{};
+    FReport.inicio = std::chrono::system_clock::now();
+    // Made now, so that the commit decisions have their place from the first
+    // service on (and so that the operator sees where the record will be).
+    try {
+        FReport.registro = NewRunRecordFolder(FRecordsFolder, FReport.inicio);
+    } catch (const std::exception& e) {
+        FLog.ShowMessage(std::string(e.what()) + ". Nada foi convertido: rode a conversão numa pasta em que se "
+                                                  "possa gravar.");
+        return TStartResult::RegistroSemPasta;
+    }
+    FDecisoes = std::make_unique<TDecisoesCommit>(
+        FReport.registro,
+        std::vector<const db::Connection*>{&FProvider.ConWeb, &FProvider.ConFileServer, &FProvider.ConPapyrant});
+    FReport.avisos = FAvisos;
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
     FReport.baseWeb = FProvider.ConWeb.Params().Get("Database").value_or("");
@@ -226,7 +257,7 @@ void TConversionDriver::ConfirmarServico(TTransacaoServico& ATransacao) {
         FInterrupcaoAtendida = true;
         throw TInterrupcao();
     }
-    ATransacao.Confirmar();
+    ATransacao.Confirmar(FDecisoes.get());
 }
 
 TRunReport TConversionDriver::Wait() {
@@ -238,7 +269,6 @@ void TConversionDriver::Run() {
     TRecordingLog log(FLog);
     try {
         Logar(log, "Conversão Iniciada");
-        FReport.inicio = std::chrono::system_clock::now();
         const auto inicio = Clock::now();
         // Without the carriers no service can run, and the finishing
         // scripts would have nothing to finish.
@@ -272,6 +302,7 @@ void TConversionDriver::Run() {
     } catch (...) {
         // A front end that is gone cannot be told.
     }
+    FTrava.reset();
     FRunning = false;
 }
 
@@ -321,6 +352,7 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         const TResultadoConversao convertido = AServico.Converter();
         result.mensagem = convertido.mensagem;
         ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
+        FDecisoes->SetServico(result.nome);
         ConfirmarServico(*transacao);
         result.detalhes = AServico.Detalhes();
         for (const auto& detalhe : result.detalhes) Logar(ALog, detalhe);
@@ -401,9 +433,10 @@ void TConversionDriver::ConciliarBases() {
 
 void TConversionDriver::GravarRegistro() {
     try {
-        FReport.registro = WriteRunRecord(FReport, FRecordsFolder);
+        WriteRunRecord(FReport, FReport.registro);
     } catch (...) {
         FReport.falhaRegistro = MensagemDeErro(std::current_exception());
+        FReport.registro.clear();
     }
     // Now with the record's path.
     if (ReprovadaNaConciliacao(FReport)) FReport.mensagemFinal = MensagemConciliacaoReprovada(FReport);

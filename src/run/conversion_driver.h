@@ -15,7 +15,9 @@
 
 #include "data/provider_connection.h"
 #include "data/transacao_servico.h"
+#include "run/decisoes_commit.h"
 #include "run/run_log.h"
+#include "run/trava_conversao.h"
 #include "services/service.h"
 
 namespace qor {
@@ -100,6 +102,9 @@ struct TRunReport {
     bool ConciliacaoReprovada() const { return falhaConciliacao.has_value() || conciliacaoAprovada == false; }
     std::filesystem::path registro;  // folder of the run's record; empty if it could not be written
     std::optional<std::string> falhaRegistro;
+    // What the operator was warned of before the run (a configuration file
+    // others can read...), kept in the record.
+    std::vector<std::string> avisos;
 };
 
 // "Duração total" value: hours, minutes and seconds, two digits each at least;
@@ -126,6 +131,8 @@ public:
     // the run goes on on a worker thread and this returns at once. A database
     // error of the checks is raised to the caller.
     TStartResult Start();
+    // A warning the front end gave the operator, for the next run's record.
+    void AdicionarAviso(std::string AAviso) { FAvisos.push_back(std::move(AAviso)); }
     bool Running() const { return FRunning; }
     // Waits until the run started last has ended and returns its report.
     TRunReport Wait();
@@ -138,6 +145,8 @@ public:
     void Interromper();
 
 private:
+    // The start checks, once the run holds the web database.
+    TStartResult Verificar();
     // The worker thread: the stages in order, then the run's outcome, its
     // record and the final message.
     void Run();
@@ -189,6 +198,11 @@ private:
     bool FInterrupcaoAtendida = false;
     std::thread FWorker;
     TRunReport FReport;
+    // The web database held for the run, from its start checks to its end.
+    std::unique_ptr<TTravaConversao> FTrava;
+    // Where the run keeps its commit decisions, in its record folder.
+    std::unique_ptr<TDecisoesCommit> FDecisoes;
+    std::vector<std::string> FAvisos;
 };
 
 }  // namespace qor

@@ -1,11 +1,15 @@
 #include "run/run_config.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <vector>
 
 #include <toml++/toml.h>
-
 
 namespace qor {
 namespace {
@@ -36,6 +40,23 @@ std::string Text(const std::filesystem::path& AFile, const std::string& ASection
     throw ConfigError(Where(AFile, ANode.source()) + "[" + ASection + "] " + AKey + " deve ser um texto entre aspas");
 }
 
+// Reads a line from the terminal without showing it.
+std::string PedirSenha(const std::string& APergunta) {
+    std::cerr << APergunta << std::flush;
+    termios antes{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (terminal) {
+        termios semEco = antes;
+        semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
+    }
+    std::string senha;
+    std::getline(std::cin, senha);
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+    std::cerr << "\n";
+    return senha;
+}
+
 ConnectionConfig Section(const std::filesystem::path& AFile, const toml::table& ARoot, const std::string& AName) {
     const toml::node* node = ARoot.get(AName);
     if (!node) throw ConfigError(AFile.string() + ": falta a seção [" + AName + "]");
@@ -50,6 +71,15 @@ ConnectionConfig Section(const std::filesystem::path& AFile, const toml::table& 
             config.user = Text(AFile, AName, name, value);
         } else if (name == "password") {
             config.password = Text(AFile, AName, name, value);
+            config.origemSenha = TOrigemSenha::Arquivo;
+        } else if (name == "password_env") {
+            const std::string variavel = Text(AFile, AName, name, value);
+            const char* senha = std::getenv(variavel.c_str());
+            if (!senha)
+                throw ConfigError(Where(AFile, value.source()) + "[" + AName + "] password_env: a variável de ambiente " +
+                                  variavel + " não está definida");
+            config.password = senha;
+            config.origemSenha = TOrigemSenha::Ambiente;
         } else if (name == "port") {
             const auto* port = value.as_integer();
             if (!port || port->get() < 1 || port->get() > 65535)
@@ -58,14 +88,38 @@ ConnectionConfig Section(const std::filesystem::path& AFile, const toml::table& 
             config.port = port->get();
         } else {
             throw ConfigError(Where(AFile, key.source()) + "[" + AName + "] chave desconhecida \"" + name +
-                              "\" (use path, user, password e port)");
+                              "\" (use path, user, password ou password_env e port)");
         }
     }
     if (config.path.empty()) throw ConfigError(Where(AFile, table->source()) + "[" + AName + "] falta path");
+    if (config.origemSenha == TOrigemSenha::Nenhuma && ::isatty(STDIN_FILENO) == 1)
+        config.password = PedirSenha("Senha da base " + AName + " (" + config.path + "): ");
     return config;
 }
 
+// A file holding a password that users other than its owner may read.
+std::optional<std::string> AvisoDePermissao(const std::filesystem::path& AFile, const RunConfig& AConfig) {
+    const bool guardaSenha = std::any_of(std::begin(kSections), std::end(kSections), [&](const char* ASection) {
+        return AConfig.Secao(ASection).origemSenha == TOrigemSenha::Arquivo;
+    });
+    std::error_code erro;
+    const auto permissoes = std::filesystem::status(AFile, erro).permissions();
+    using std::filesystem::perms;
+    if (!guardaSenha || erro || (permissoes & (perms::group_all | perms::others_all)) == perms::none) return {};
+    return "Aviso: o arquivo de configuração " + AFile.string() +
+           " guarda senhas e pode ser lido por outros usuários deste computador. Restrinja-o ao seu usuário "
+           "(chmod 600) ou troque password por password_env.";
+}
+
 }  // namespace
+
+const ConnectionConfig& RunConfig::Secao(const std::string& ANome) const {
+    if (ANome == "desktop") return desktop;
+    if (ANome == "fotos") return fotos;
+    if (ANome == "web") return web;
+    if (ANome == "fileserver") return fileserver;
+    return papyrant;
+}
 
 RunConfig LoadConfig(const std::filesystem::path& AFile) {
     if (!std::filesystem::is_regular_file(AFile))
@@ -102,6 +156,7 @@ RunConfig LoadConfig(const std::filesystem::path& AFile) {
             throw ConfigError(Where(AFile, municipio->source()) +
                               "municipio deve ser o id_mun (número) ou o nome como a lista o mostra (texto)");
     }
+    config.aviso = AvisoDePermissao(AFile, config);
     return config;
 }
 

@@ -74,6 +74,7 @@ json Relatorio(const TRunReport& AReport) {
             {"resultado", Resultado(AReport.resultado)},
             {"etapa", Etapa(AReport.etapa)},
             {"mensagem_final", AReport.mensagemFinal},
+            {"avisos", AReport.avisos},
             {"scripts", scripts},
             {"servicos", servicos},
             {"conciliacao",
@@ -140,14 +141,17 @@ void Write(const std::filesystem::path& AFile, const std::string& AText) {
 
 }  // namespace
 
-std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AParent) {
-    const std::filesystem::path folder = NewFolder(AParent, AReport.inicio);
+std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
+                                         std::chrono::system_clock::time_point AStart) {
+    return NewFolder(AParent, AStart);
+}
+
+void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& folder) {
     std::string log;
     for (const auto& line : AReport.linhas) log += Normalized(line) + "\n";
     Write(folder / "log.txt", log);
     Write(folder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
     if (!AReport.conciliacao.empty()) Write(folder / "conciliacao.txt", AReport.conciliacao);
-    return folder;
 }
 
 std::optional<std::string> RecordFolderProblem(const std::filesystem::path& AParent) {

@@ -5,6 +5,7 @@
 // (conciliacao.txt), in a folder named by the run's start time. Neither holds
 // connection parameters, so no password can reach them.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,9 +15,14 @@
 
 namespace qor {
 
-// Writes the record into a new folder "conversao-YYYYMMDD-HHMMSS" under
-// AParent and returns the folder. A failure names the file or folder and why.
-std::filesystem::path WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AParent);
+// Makes the folder of a run started at AStart: "conversao-YYYYMMDD-HHMMSS"
+// under AParent (with "-2", "-3"... for runs of the same second). A failure
+// names the folder and why.
+std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
+                                         std::chrono::system_clock::time_point AStart);
+
+// Writes the record into the run's folder. A failure names the file and why.
+void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AFolder);
 
 // Why no record could be written under AParent (made when missing), found
 // by writing a file as large as a record there and removing it; none when

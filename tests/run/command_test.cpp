@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "data/web_catalog.h"
+#include "db/limbo.h"
+#include "db/statement.h"
 #include "run/carriers.h"
 #include "support/five_databases.h"
 
@@ -44,9 +47,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A configuration naming the five test databases, plus extra lines.
+    // A configuration naming the five test databases, plus extra lines; with
+    // APasswordEnv, each password is named by an environment variable of
+    // that prefix instead of written in the file.
     fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n",
-                    const std::string& extra = "") {
+                    const std::string& extra = "", const std::string& APasswordEnv = "") {
         std::string text = municipio;
         const std::pair<const char*, const test::TempDatabase*> sections[] = {
             {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()}, {"web", dbs_.web.get()},
@@ -54,13 +59,17 @@ protected:
         };
         for (const auto& [name, database] : sections) {
             const auto params = database->Params();
+            const std::string password =
+                APasswordEnv.empty() ? "password = \"" + *params.Get("Password") + "\""
+                                     : "password_env = \"" + APasswordEnv + name + "\"";
+            if (!APasswordEnv.empty()) ::setenv((APasswordEnv + name).c_str(), params.Get("Password")->c_str(), 1);
             text += std::string("\n[") + name + "]\npath = \"" + database->Path() + "\"\nuser = \"" +
-                    *params.Get("User_Name") + "\"\npassword = \"" + *params.Get("Password") + "\"\nport = " +
-                    *params.Get("Port") + "\n";
+                    *params.Get("User_Name") + "\"\n" + password + "\nport = " + *params.Get("Port") + "\n";
             passwords_.push_back(*params.Get("Password"));
         }
         const fs::path file = dir_ / "conversao.toml";
         std::ofstream(file) << text << extra;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
         return file;
     }
 
@@ -343,6 +352,7 @@ TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
         text.replace(from, text.find('"', from) - from, wrong);
         const fs::path config = dir_ / "senha-errada.toml";
         std::ofstream(config) << text;
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
         const std::string failure = std::string("Não foi possível conectar ao banco ") + c.role + " (servidor ";
         const std::string what = ").\nVerifique o usuário e a senha.\n";
 
@@ -365,6 +375,99 @@ TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
         EXPECT_EQ((check.out + check.err + run.out + run.err).find(wrong), std::string::npos);
     }
     EXPECT_TRUE(LeftoverCarriers(TWebCatalog::Read(*dbs_.web->Connect())).empty());
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Passwords kept out of the file, and a file holding them that others can read.
+TEST_F(Commands, PasswordsComeFromTheEnvironmentAndAReadableFileHoldingThemIsWarnedOf) {
+    const Outcome fromEnvironment = Run("check", Config("municipio = \"São Paulo - SP\"\n", "", "QOR_TESTE_SENHA_"));
+    EXPECT_EQ(fromEnvironment.code, 0) << fromEnvironment.out << fromEnvironment.err;
+    EXPECT_EQ(fromEnvironment.out.find("[aviso]"), std::string::npos) << fromEnvironment.out;
+
+    ::unsetenv("QOR_TESTE_SENHA_fotos");
+    const Outcome missing = Run("check", dir_ / "conversao.toml");
+    EXPECT_EQ(missing.code, 1) << missing.out << missing.err;
+    EXPECT_NE(missing.err.find("[fotos] password_env: a variável de ambiente QOR_TESTE_SENHA_fotos não está definida"),
+              std::string::npos)
+        << missing.err;
+
+    const fs::path readable = Config();
+    fs::permissions(readable, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    const Outcome check = Run("check", readable);
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("[aviso]  Aviso: o arquivo de configuração " + readable.string() +
+                             " guarda senhas e pode ser lido por outros usuários"),
+              std::string::npos)
+        << check.out;
+    ExpectNoPassword(check.out + check.err);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A run whose program ends between the two phases of a service's commit: at
+// the decision, or once 0, 1 or 2 of the web, file-server and document-flow
+// databases committed. recover settles every part as the run decided, so the
+// three databases agree: the service is wholly there, or wholly absent.
+class CommitFaults : public Commands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
+    dbs_.desktop->Exec({"insert into pessoa (id_pessoa, nome, id_familia) values (1, 'MARIA DA SILVA', 0)",
+                        "insert into documento_anexo (id_anexo, id_pessoa, observacao, extensao) "
+                        "values (1, 1, 'RG', '.jpg')"});
+    dbs_.fotos->Exec({"insert into anexos (id_anexo, anexo) values (1, x'FFD8FFE0')"});
+    const std::string point = std::string("Pessoa:") + GetParam();
+    const fs::path config = Config();
+    ::setenv("QOR_TESTE_FIM_NO_COMMIT", point.c_str(), 1);
+    const Outcome run = Run("run", config);
+    ::unsetenv("QOR_TESTE_FIM_NO_COMMIT");
+    ASSERT_EQ(run.code, 97) << run.out << run.err;
+
+    const Outcome recover = Run("recover", config);
+    EXPECT_NE(recover.out.find("Transação em limbo resolvida"), std::string::npos) << recover.out << recover.err;
+    const bool decided = point != "Pessoa:decisao";
+    EXPECT_NE(recover.out.find(decided ? " confirmada, como a conversão" : " desfeita, como a conversão"),
+              std::string::npos)
+        << recover.out;
+    for (const test::TempDatabase* db : {dbs_.web.get(), dbs_.fileserver.get(), dbs_.papyrant.get()}) {
+        auto connection = db->Connect();
+        EXPECT_TRUE(db::ListLimbo(*connection).empty()) << db->Path();
+    }
+    const auto count = [](const test::TempDatabase& db, const char* sql) {
+        return db::Select(*db.Connect(), db::ParseNamedParams(sql), {}).rows[0][0].AsInt64();
+    };
+    const std::int64_t persons = count(*dbs_.web, "select count(*) from qor_pessoa where nome_pes = 'MARIA DA SILVA'");
+    const std::int64_t files = count(*dbs_.fileserver, "select count(*) from gr_arquivos");
+    EXPECT_EQ(persons, decided ? 1 : 0);
+    EXPECT_EQ(files, decided ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"),
+                         [](const auto& info) { return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param; });
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Two runs started together on one web database: exactly one converts.
+TEST_F(Commands, TwoRunsStartedAtOnceOnlyOneProceeds) {
+    const fs::path config = Config();
+    const std::string run = "'" QOR_CONVERSOR "' run --config '" + config.string() + "'";
+    const std::string line = "cd '" + dir_.string() + "' && { (" + run + " > a.txt 2>&1; echo $? > a.code) & (" +
+                             run + " > b.txt 2>&1; echo $? > b.code); wait; }";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    std::multiset<std::string> codes{Read(dir_ / "a.code"), Read(dir_ / "b.code")};
+    EXPECT_EQ(codes, (std::multiset<std::string>{"0\n", "2\n"})) << Read(dir_ / "a.txt") << Read(dir_ / "b.txt");
 }
 
 }  // namespace

@@ -146,7 +146,10 @@ public:
 
 // A record that still cannot be written at the end leaves the conversion
 // done and says where it was to go and why.
-TEST(RecordFolder, ThatFailsAtTheEndLeavesTheConversionAndSaysWhere) {
+// The record folder, made when the run starts, holds each commit's decision:
+// a folder that is gone by the time a service commits stops that service
+// before any database commits it, and the run says where and why.
+TEST(RecordFolder, ThatVanishesDuringTheRunStopsTheServiceBeforeItCommits) {
     const test::FiveDatabases dbs("registro-fim");
     TProviderConnection provider;
     dbs.AttachTo(provider);
@@ -158,15 +161,16 @@ TEST(RecordFolder, ThatFailsAtTheEndLeavesTheConversionAndSaysWhere) {
     const TRunReport report = driver.Wait();
     fs::remove(g_pastaDoRegistro);
 
-    EXPECT_EQ(report.resultado, TRunOutcome::Clean);
-    EXPECT_TRUE(report.registro.empty());
-    EXPECT_EQ(report.falhaRegistro.value_or("").rfind("Não foi possível criar a pasta " + g_pastaDoRegistro.string(), 0),
+    EXPECT_EQ(report.resultado, TRunOutcome::ServiceFailed);
+    ASSERT_EQ(report.servicos.size(), 1u);
+    EXPECT_EQ(report.servicos[0].falha.value_or("").rfind("A decisão do commit não pôde ser gravada em " +
+                                                             g_pastaDoRegistro.string(), 0),
               0u)
+        << report.servicos[0].falha.value_or("");
+    EXPECT_TRUE(report.registro.empty());
+    EXPECT_NE(report.falhaRegistro.value_or("").find(g_pastaDoRegistro.string()), std::string::npos)
         << report.falhaRegistro.value_or("");
-    EXPECT_NE(report.falhaRegistro.value_or("").find(": uma parte do caminho é um arquivo, não uma pasta"),
-              std::string::npos)
-        << report.falhaRegistro.value_or("");
-    EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Convertido"}}));
+    EXPECT_TRUE(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro").empty());
 }
 
 // A folder where the run's record cannot be written refuses the run before
@@ -216,6 +220,7 @@ void WriteConfig(TProviderConnection& provider, const fs::path& file) {
             << *params.Get("User_Name") << "\"\npassword = \"" << *params.Get("Password")
             << "\"\nport = " << *params.Get("Port") << "\n";
     }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The program started for real in a folder, its output into files there.

@@ -1,5 +1,6 @@
 #include "db/detail/client.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qor::db::detail {
@@ -49,21 +50,22 @@ std::vector<StatusEntry> StatusEntries(const Firebird::IStatus* status) {
 
 namespace {
 
-// Read-write, read committed (seeing the latest committed version), waiting on locks.
-Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st) {
+// Read-write, read committed (seeing the latest committed version), waiting
+// on locks unless told not to.
+Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st, bool wait) {
     Firebird::IXpbBuilder* tpb = Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
     tpb->insertTag(st, isc_tpb_write);
     tpb->insertTag(st, isc_tpb_read_committed);
     tpb->insertTag(st, isc_tpb_rec_version);
-    tpb->insertTag(st, isc_tpb_wait);
+    tpb->insertTag(st, wait ? isc_tpb_wait : isc_tpb_nowait);
     return tpb;
 }
 
 }  // namespace
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment) {
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait) {
     return Call("start transaction", [&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* tpb = TransactionParameters(st);
+        Firebird::IXpbBuilder* tpb = TransactionParameters(st, wait);
         Firebird::ITransaction* tra =
             attachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();
@@ -71,22 +73,21 @@ Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment) {
     });
 }
 
-Firebird::ITransaction* StartDistributedTransaction(const std::vector<Firebird::IAttachment*>& attachments) {
-    return Call("start distributed transaction", [&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* tpb = TransactionParameters(st);
-        Firebird::IDtcStart* builder = Master()->getDtc()->startBuilder(st);
-        try {
-            for (Firebird::IAttachment* attachment : attachments)
-                builder->addWithTpb(st, attachment, tpb->getBufferLength(st), tpb->getBuffer(st));
-            Firebird::ITransaction* tra = builder->start(st);  // disposes the builder
-            tpb->dispose();
-            return tra;
-        } catch (...) {
-            builder->dispose();
-            tpb->dispose();
-            throw;
-        }
+std::int64_t TransactionId(Firebird::ITransaction* transaction) {
+    const unsigned char items[] = {isc_info_tra_id, isc_info_end};
+    unsigned char buffer[32] = {};
+    Call("transaction info", [&](Firebird::ThrowStatusWrapper* st) {
+        transaction->getInfo(st, sizeof items, items, sizeof buffer, buffer);
     });
+    if (buffer[0] != isc_info_tra_id) throw Error("The server did not tell the transaction's number");
+    const unsigned length = buffer[1] | buffer[2] << 8;
+    return LittleEndian(buffer + 3, std::min<unsigned>(length, 8));
+}
+
+std::int64_t LittleEndian(const unsigned char* bytes, unsigned length) {
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < length; ++i) value |= std::uint64_t{bytes[i]} << (8 * i);
+    return static_cast<std::int64_t>(value);
 }
 
 Work::Work(Firebird::IAttachment* attachment, Firebird::ITransaction* active)

@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,10 +55,11 @@ private:
     bool own_;
 };
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment);
-// One transaction over several attachments, through the client's distributed
-// transaction coordinator: its commit prepares every database before it
-// commits any (two-phase commit).
-Firebird::ITransaction* StartDistributedTransaction(const std::vector<Firebird::IAttachment*>& attachments);
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait = true);
+// An unsigned little-endian number of up to 8 bytes, as info replies carry them.
+std::int64_t LittleEndian(const unsigned char* bytes, unsigned length);
+
+// The transaction's number on its database.
+std::int64_t TransactionId(Firebird::ITransaction* transaction);
 
 }  // namespace qor::db::detail
