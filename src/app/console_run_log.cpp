@@ -104,6 +104,17 @@ void ConsoleRunLog::Progress(const std::string&, std::size_t done, std::size_t t
     if (now - FShown >= std::chrono::milliseconds(250)) ShowProgress(now);
 }
 
+void ConsoleRunLog::SemResposta(std::chrono::seconds silence) {
+    std::lock_guard lock(FLock);
+    // Said on the progress line on a terminal; elsewhere a line every 30 s.
+    if (silence.count() == 0 || (!FOpen && silence.count() % 30 != 0)) return;
+    const std::string text = "O servidor não responde há " + std::to_string(silence.count()) + " s.";
+    if (FOpen)
+        Write(kRewrite + Plain(FLines.back()) + "  (" + text + ")");
+    else
+        Write(text + "\n");
+}
+
 void ConsoleRunLog::ShowProgress(std::chrono::steady_clock::time_point now) {
     if (!FOpen || !FTiming) return;
     FShown = now;

@@ -35,6 +35,7 @@ public:
     void DisableStartAndBack() override {}
     void ShowMessage(const std::string& message) override;
     void Progress(const std::string& service, std::size_t done, std::size_t total) override;
+    void SemResposta(std::chrono::seconds silence) override;
 
 private:
     void Tick();

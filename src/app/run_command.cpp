@@ -14,9 +14,11 @@ namespace qor::app {
 int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
     TProviderConnection provider;
     std::optional<std::string> aviso;
+    std::optional<std::chrono::seconds> limiteSemResposta;
     try {
         const RunConfig config = LoadConfig(AConfigFile);
         aviso = config.aviso;
+        limiteSemResposta = config.limiteSemResposta;
         if (aviso) AErr << *aviso << "\n";
         OpenAll(provider, config);
         ChooseMunicipio(provider, config);
@@ -30,6 +32,7 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
         ConsoleRunLog log(AOut, ::isatty(STDOUT_FILENO) == 1);
         TConversionDriver driver(provider, log, ServiceList(), std::filesystem::current_path(), TConciliar::Sim);
         if (aviso) driver.AdicionarAviso(*aviso);
+        if (limiteSemResposta) driver.SetLimiteSemResposta(*limiteSemResposta);
         try {
             if (driver.Start() != TStartResult::Started) return kExitRefused;
         } catch (const std::exception& e) {

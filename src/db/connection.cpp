@@ -113,6 +113,18 @@ void Connection::CancelOperation() const noexcept {
     status.dispose();
 }
 
+void Connection::Abandon() const noexcept {
+    Firebird::IAttachment* attachment = attachment_;
+    if (!attachment) return;
+    Firebird::CheckStatusWrapper status(detail::Master()->getStatus());
+    attachment->cancelOperation(&status, fb_cancel_abort);
+    status.dispose();
+}
+
+bool Connection::WaitedOn() const noexcept {
+    return attachment_ && detail::InUse::Current() == attachment_;
+}
+
 Firebird::IAttachment* Connection::Attachment() const {
     if (!attachment_) throw UsageError("The " + role_ + " connection is not open");
     return attachment_;
@@ -189,9 +201,11 @@ void Connection::Commit(CommitObserver* AObserver) {
         if (AObserver) AObserver->Preparing(parts);
         // Prepared without a description: gfix and the services API list such
         // a part plainly, while a description they cannot read stops them.
-        for (Connection* member : shared->members)
+        for (Connection* member : shared->members) {
+            const detail::InUse in_use(member->attachment_);
             detail::Call("prepare",
                          [&](Firebird::ThrowStatusWrapper* st) { member->transaction_->prepare(st, 0, nullptr); });
+        }
         if (AObserver) AObserver->Prepared(parts);
     } catch (...) {
         // Nothing is committed anywhere yet: every part goes back.
@@ -207,6 +221,7 @@ void Connection::Commit(CommitObserver* AObserver) {
         member->transaction_ = nullptr;
         member->shared_.reset();
         try {
+            const detail::InUse in_use(member->attachment_);
             detail::Call("commit", [&](Firebird::ThrowStatusWrapper* st) { tra->commit(st); });
         } catch (const Error& e) {
             tra->release();

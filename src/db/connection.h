@@ -8,6 +8,7 @@
 // the server's monitoring shows for the attachment). A missing entry means the
 // client library's default.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ public:
     virtual void Committed(const std::string& role) { (void)role; }
 };
 
+// How long the calls under way on any connection of this program have
+// waited without a word from the server; zero when none is waiting.
+std::chrono::seconds ServerSilence();
+
 class Connection {
 public:
     // role names the connection in errors ("desktop", "web"...).
@@ -69,6 +74,13 @@ public:
     // that one keeps it open. Does nothing when no statement is running.
     // Never throws.
     void CancelOperation() const noexcept;
+    // Gives up on a server that no longer answers: the client drops the
+    // attachment at once, and the call waiting on it fails as a lost
+    // connection. Meant for another thread, like CancelOperation. Never throws.
+    void Abandon() const noexcept;
+    // Whether the call of this program that waits on the server now waits on
+    // this connection.
+    bool WaitedOn() const noexcept;
 
     // Whether a statement that meets a row another transaction holds waits
     // for it or fails at once with a lock conflict.

@@ -219,7 +219,10 @@ ColumnSet SelectColumns(Connection& connection, const ParsedStatement& statement
                 Firebird::IResultSet* cursor = stmt->openCursor(st, tra, in ? in->Metadata() : nullptr,
                                                                 in ? in->Buffer() : nullptr, out, 0);
                 try {
-                    while (cursor->fetchNext(st, buffer.data()) == Firebird::IStatus::RESULT_OK) read_row();
+                    while (cursor->fetchNext(st, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+                        detail::Heard();
+                        read_row();
+                    }
                     cursor->close(st);
                 } catch (...) {
                     cursor->release();

@@ -746,10 +746,18 @@ void TViewPrincipal::ShowStatus() {
         lblAndamento->setText(QString(texts::kInterrompendo).arg(Elapsed(FInicioConversao)));
         return;
     }
-    lblAndamento->setText(FServico.isEmpty()
-                              ? QString("Conversão em andamento: %1").arg(Elapsed(FInicioConversao))
-                              : QString("Convertendo %1: %2 (conversão: %3)")
-                                    .arg(FServico, Elapsed(FInicioServico), Elapsed(FInicioConversao)));
+    QString text = FServico.isEmpty() ? QString("Conversão em andamento: %1").arg(Elapsed(FInicioConversao))
+                                      : QString("Convertendo %1: %2 (conversão: %3)")
+                                            .arg(FServico, Elapsed(FInicioServico), Elapsed(FInicioConversao));
+    if (FSemResposta > 0) text += QString(" — o servidor não responde há %1 s").arg(FSemResposta);
+    lblAndamento->setText(text);
+}
+
+void TViewPrincipal::SemResposta(std::chrono::seconds silence) {
+    RunOnGuiThread(this, [this, seconds = silence.count()] {
+        FSemResposta = seconds;
+        ShowStatus();
+    });
 }
 
 void TViewPrincipal::StopStatus() {

@@ -103,6 +103,7 @@ public:
     void DisableStartAndBack() override;
     void ShowMessage(const std::string& message) override;
     void Progress(const std::string& service, std::size_t done, std::size_t total) override;
+    void SemResposta(std::chrono::seconds silence) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -178,6 +179,8 @@ private:
     QPlainTextEdit* mmoLog = nullptr;
     QLabel* lblAndamento = nullptr;
     QProgressBar* pbServico = nullptr;
+    // Seconds the server has not answered the run; 0 while it answers.
+    long long FSemResposta = 0;
     QTimer* FRelogio = nullptr;
     QElapsedTimer FInicioConversao;
     QElapsedTimer FInicioServico;

@@ -136,6 +136,7 @@ TConversionDriver::TConversionDriver(TProviderConnection& AProvider, IRunLog& AL
 
 TConversionDriver::~TConversionDriver() {
     if (FWorker.joinable()) FWorker.join();
+    if (FVigia.joinable()) FVigia.join();
 }
 
 TStartResult TConversionDriver::Start() {
@@ -213,7 +214,9 @@ TStartResult TConversionDriver::Verificar() {
         FInterrupcaoAtendida = false;
     }
     FRunning = true;
+    if (FVigia.joinable()) FVigia.join();
     FWorker = std::thread(&TConversionDriver::Run, this);
+    FVigia = std::thread(&TConversionDriver::Vigiar, this);
     return TStartResult::Started;
 }
 
@@ -260,8 +263,47 @@ void TConversionDriver::ConfirmarServico(TTransacaoServico& ATransacao) {
     ATransacao.Confirmar(FDecisoes.get());
 }
 
+void TConversionDriver::Vigiar() {
+    std::chrono::seconds dito{0};
+    bool abandonado = false;
+    while (FRunning) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::chrono::seconds silencio = db::ServerSilence();
+        const std::chrono::seconds mostrado = silencio >= FAvisoSemResposta ? silencio : std::chrono::seconds(0);
+        if (mostrado != dito) {
+            dito = mostrado;
+            FLog.SemResposta(mostrado);
+        }
+        if (silencio >= FLimiteSemResposta && !abandonado) {
+            abandonado = true;
+            AbandonarSilenciosas();
+        }
+    }
+}
+
+void TConversionDriver::AbandonarSilenciosas() {
+    // The connection the run waits on is dropped, since a dead network never
+    // answers a cancel either; the call waiting on it then fails, and the run
+    // ends as for a lost server (its service rolled back by the server). Not
+    // under the cancel lock: a commit waiting on the dead server holds it,
+    // and its parts are settled by the recorded decision.
+    bool achada = false;
+    for (const db::Connection* connection : std::as_const(FProvider).Conexoes())
+        if (connection->WaitedOn()) {
+            connection->Abandon();
+            achada = true;
+        }
+    if (!achada)
+        for (const db::Connection* connection : std::as_const(FProvider).Conexoes()) connection->Abandon();
+    // The lock's attachment reaches the web server by the same road: letting
+    // it go normally at the end would wait on the dead server too.
+    std::lock_guard lock(FTravaLock);
+    if (FTrava) FTrava->Abandonar();
+}
+
 TRunReport TConversionDriver::Wait() {
     if (FWorker.joinable()) FWorker.join();
+    if (FVigia.joinable()) FVigia.join();
     return FReport;
 }
 
@@ -302,7 +344,10 @@ void TConversionDriver::Run() {
     } catch (...) {
         // A front end that is gone cannot be told.
     }
-    FTrava.reset();
+    {
+        std::lock_guard lock(FTravaLock);
+        FTrava.reset();
+    }
     FRunning = false;
 }
 

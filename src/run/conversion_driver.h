@@ -131,6 +131,11 @@ public:
     // the run goes on on a worker thread and this returns at once. A database
     // error of the checks is raised to the caller.
     TStartResult Start();
+    // How long the server may leave the run without an answer before the run
+    // gives it up as lost (10 minutes unless set), and how soon the front end
+    // is told that it does not answer (30 s).
+    void SetLimiteSemResposta(std::chrono::seconds ALimite) { FLimiteSemResposta = ALimite; }
+    void SetAvisoSemResposta(std::chrono::seconds AAviso) { FAvisoSemResposta = AAviso; }
     // A warning the front end gave the operator, for the next run's record.
     void AdicionarAviso(std::string AAviso) { FAvisos.push_back(std::move(AAviso)); }
     bool Running() const { return FRunning; }
@@ -200,9 +205,17 @@ private:
     TRunReport FReport;
     // The web database held for the run, from its start checks to its end.
     std::unique_ptr<TTravaConversao> FTrava;
+    std::mutex FTravaLock;  // the watch may drop the lock while the run ends
     // Where the run keeps its commit decisions, in its record folder.
     std::unique_ptr<TDecisoesCommit> FDecisoes;
     std::vector<std::string> FAvisos;
+    std::chrono::seconds FLimiteSemResposta{600};
+    std::chrono::seconds FAvisoSemResposta{30};
+    // Watches the server's silence while the run is under way.
+    std::thread FVigia;
+    void Vigiar();
+    // Drops the connection the run waits on (all, when none is known).
+    void AbandonarSilenciosas();
 };
 
 }  // namespace qor

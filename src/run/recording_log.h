@@ -35,6 +35,7 @@ public:
     void Progress(const std::string& service, std::size_t done, std::size_t total) override {
         FFrontEnd.Progress(service, done, total);
     }
+    void SemResposta(std::chrono::seconds silence) override { FFrontEnd.SemResposta(silence); }
 
     const std::vector<std::string>& Lines() const { return FLines; }
 

@@ -136,10 +136,10 @@ RunConfig LoadConfig(const std::filesystem::path& AFile) {
     }
     for (const auto& [key, value] : root) {
         const std::string name(key.str());
-        if (name == "municipio") continue;
+        if (name == "municipio" || name == "limite_sem_resposta") continue;
         if (std::find(std::begin(kSections), std::end(kSections), name) == std::end(kSections))
             throw ConfigError(Where(AFile, key.source()) + "chave desconhecida \"" + name +
-                              "\" (use municipio e as seções desktop, fotos, web, fileserver e papyrant)");
+                              "\" (use municipio, limite_sem_resposta e as seções desktop, fotos, web, fileserver e papyrant)");
     }
     RunConfig config;
     config.desktop = Section(AFile, root, "desktop");
@@ -155,6 +155,13 @@ RunConfig LoadConfig(const std::filesystem::path& AFile) {
         else
             throw ConfigError(Where(AFile, municipio->source()) +
                               "municipio deve ser o id_mun (número) ou o nome como a lista o mostra (texto)");
+    }
+    if (const toml::node* limite = root.get("limite_sem_resposta")) {
+        const auto* segundos = limite->as_integer();
+        if (!segundos || segundos->get() < 1)
+            throw ConfigError(Where(AFile, limite->source()) +
+                              "limite_sem_resposta deve ser um número inteiro de segundos, 1 ou mais");
+        config.limiteSemResposta = std::chrono::seconds(segundos->get());
     }
     config.aviso = AvisoDePermissao(AFile, config);
     return config;

@@ -4,6 +4,8 @@
 //
 //   municipio = 1200013            # by id_mun, or by the name as the list
 //                                  # shows it: "Acrelândia - AC"
+//   limite_sem_resposta = 600      # seconds without an answer from the server
+//                                  # before the run gives it up as lost
 //   [desktop]                      # also [fotos], [web], [fileserver], [papyrant]
 //   path = "/dados/QOR_DESKTOP.FDB"
 //   user = "VBLMRTQ8"
@@ -14,6 +16,7 @@
 // As in the window, a connection key left out removes that parameter, so the
 // client library's default applies. The password is never printed.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,6 +46,9 @@ struct ConnectionConfig {
 
 struct RunConfig {
     ConnectionConfig desktop, fotos, web, fileserver, papyrant;
+    // How long the server may leave a run without an answer before the run
+    // gives it up as lost; the driver's default when not set.
+    std::optional<std::chrono::seconds> limiteSemResposta;
     // Set when the file holds a password and other users may read it.
     std::optional<std::string> aviso;
 

@@ -6,6 +6,7 @@
 // an implementation that owns a window must queue those calls to its GUI
 // thread, in order.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     virtual void Progress(const std::string& service, std::size_t done, std::size_t total) {
         (void)service, (void)done, (void)total;
     }
+    // The server has not answered the run for that long (called about once
+    // a second while it lasts, from a thread of its own); zero when it
+    // answers again.
+    virtual void SemResposta(std::chrono::seconds silence) { (void)silence; }
 };
 
 }  // namespace qor

@@ -26,6 +26,9 @@ public:
     explicit TTravaConversao(const db::Connection& AWeb);
     // Lets it go.
     ~TTravaConversao();
+    // Drops the lock's attachment at once, for a server that no longer
+    // answers (the server lets the lock go when it notices). Never throws.
+    void Abandonar() const noexcept { FConexao->Abandon(); }
     TTravaConversao(const TTravaConversao&) = delete;
     TTravaConversao& operator=(const TTravaConversao&) = delete;
 

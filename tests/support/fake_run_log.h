@@ -36,6 +36,9 @@ public:
     std::string Title() const override { return "Conversor QOR"; }
     void SetTitle(const std::string& title) override { Record("title " + title); }
     void DisableStartAndBack() override { Record("disable"); }
+    void SemResposta(std::chrono::seconds silence) override {
+        Record("sem resposta " + std::to_string(silence.count()));
+    }
     void ShowMessage(const std::string& message) override {
         std::lock_guard lock(mutex_);
         calls_.push_back("message " + message);

@@ -1,7 +1,42 @@
 #include "db/detail/client.h"
+#include "db/connection.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <vector>
+
+namespace qor::db {
+namespace {
+
+std::atomic<int> g_waiting{0};
+std::atomic<std::int64_t> g_heard{0};  // steady clock, nanoseconds
+
+std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+}  // namespace
+
+std::chrono::seconds ServerSilence() {
+    if (g_waiting.load() == 0) return std::chrono::seconds(0);
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::nanoseconds(Now() - g_heard.load()));
+}
+
+namespace detail {
+
+void Heard() noexcept { g_heard.store(Now()); }
+
+Waiting::Waiting() noexcept {
+    Heard();
+    ++g_waiting;
+}
+
+Waiting::~Waiting() {
+    Heard();
+    --g_waiting;
+}
+
+}  // namespace detail
+}  // namespace qor::db
 
 namespace qor::db::detail {
 
@@ -90,8 +125,16 @@ std::int64_t LittleEndian(const unsigned char* bytes, unsigned length) {
     return static_cast<std::int64_t>(value);
 }
 
+namespace {
+std::atomic<Firebird::IAttachment*> g_in_use{nullptr};
+}  // namespace
+
+InUse::InUse(Firebird::IAttachment* attachment) noexcept : previous_(g_in_use.exchange(attachment)) {}
+InUse::~InUse() { g_in_use.store(previous_); }
+Firebird::IAttachment* InUse::Current() noexcept { return g_in_use.load(); }
+
 Work::Work(Firebird::IAttachment* attachment, Firebird::ITransaction* active)
-    : transaction_(active ? active : StartTransaction(attachment)), own_(active == nullptr) {}
+    : in_use_(attachment), transaction_(active ? active : StartTransaction(attachment)), own_(active == nullptr) {}
 
 Work::~Work() {
     if (!own_ || !transaction_) return;

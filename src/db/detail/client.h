@@ -21,11 +21,25 @@ std::string FormatStatus(const Firebird::IStatus* status);
 // The error codes of a failed call with their arguments, in order.
 std::vector<StatusEntry> StatusEntries(const Firebird::IStatus* status);
 
+// Marks that the server answered (a call returned, a row or a segment came),
+// for ServerSilence.
+void Heard() noexcept;
+
+// A call to the server under way, from construction to destruction.
+class Waiting {
+public:
+    Waiting() noexcept;
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
 // Runs fn(status) with a throwing status wrapper and turns client errors
 // into db::Error carrying the message, the statement and the status.
 template <typename Fn>
 auto Call(const std::string& sql, Fn&& fn) {
     Firebird::ThrowStatusWrapper status(Master()->getStatus());
+    const Waiting waiting;
     struct Dispose {
         Firebird::ThrowStatusWrapper& s;
         ~Dispose() { s.dispose(); }
@@ -36,6 +50,21 @@ auto Call(const std::string& sql, Fn&& fn) {
         throw Error(FormatStatus(e.getStatus()), sql, StatusEntries(e.getStatus()));
     }
 }
+
+// Marks an attachment as the one the calls of this scope wait on, for
+// Connection::WaitedOn; the previous mark comes back at the end.
+class InUse {
+public:
+    explicit InUse(Firebird::IAttachment* attachment) noexcept;
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+    // The attachment marked last, or nullptr.
+    static Firebird::IAttachment* Current() noexcept;
+
+private:
+    Firebird::IAttachment* previous_;
+};
 
 // A transaction for one unit of work: the connection's active transaction
 // when there is one, otherwise a new one that Done() commits (automatic
@@ -51,6 +80,7 @@ public:
     void Done();
 
 private:
+    InUse in_use_;
     Firebird::ITransaction* transaction_;
     bool own_;
 };

@@ -84,6 +84,7 @@ void WriteBlob(Firebird::ThrowStatusWrapper* st, Firebird::IAttachment* att, Fir
         for (std::size_t at = 0; at < bytes.size(); at += kBlobSegment) {
             const auto n = static_cast<unsigned>(std::min<std::size_t>(kBlobSegment, bytes.size() - at));
             blob->putSegment(st, n, bytes.data() + at);
+            Heard();
         }
         blob->close(st);
     } catch (...) {
@@ -101,6 +102,7 @@ std::string ReadBlob(Firebird::ThrowStatusWrapper* st, Firebird::IAttachment* at
         for (;;) {
             unsigned got = 0;
             const int rc = blob->getSegment(st, static_cast<unsigned>(chunk.size()), chunk.data(), &got);
+            Heard();
             if (rc == Firebird::IStatus::RESULT_OK || rc == Firebird::IStatus::RESULT_SEGMENT)
                 out.append(chunk.data(), got);
             else
