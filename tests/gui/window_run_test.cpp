@@ -14,7 +14,6 @@
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -30,6 +29,7 @@
 #include "run/carriers.h"
 #include "services/count_message.h"
 #include "services/service_list.h"
+#include "support/fake_services.h"
 #include "support/five_databases.h"
 #include "support/rows.h"
 #include "support/schema_db.h"
@@ -146,24 +146,6 @@ T* Child(const QWidget& window, const char* name) {
 
 QString Text(const QWidget& window, const char* label) { return Child<QLabel>(window, label)->text(); }
 
-// A service that reports part of its progress and then waits for the test.
-std::promise<void> release_slow_service;
-
-class TSlowService : public TServiceBase {
-public:
-    explicit TSlowService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Lento") {}
-    TResultadoConversao Converter() override {
-        ReportarProgresso(1234, 5000);
-        release_slow_service.get_future().wait();
-        ReportarProgresso(5000, 5000);
-        return Convertidos("Lentos", 5000);
-    }
-};
-
-std::unique_ptr<TServiceBase> NewSlowService(TProviderConnection& AProvider) {
-    return std::make_unique<TSlowService>(AProvider);
-}
-
 class TFailingService : public TServiceBase {
 public:
     explicit TFailingService(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Teste.Falha") {}
@@ -278,16 +260,12 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     // Should a check fail, the service is let go all the same, or the
     // window would wait for it forever.
     struct Release {
-        ~Release() {
-            try {
-                release_slow_service.set_value();
-            } catch (const std::future_error&) {
-            }
-        }
+        ~Release() { qor::test::TEspera::Liberar(); }
     };
+    qor::test::TEspera::Reter();
     TViewPrincipal window;
     const Release release;
-    window.SetServices({&NewSlowService});
+    window.SetServices({&qor::test::Make<qor::test::TEspera>});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(databases.FillPagesAndChoose(window) >= 0);
@@ -302,20 +280,20 @@ void WindowRunTest::a_long_service_shows_its_progress_and_converter_stays_disabl
     QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 60000);
     QCOMPARE(progress->text(), "1.234 de 5.000 (24%)");
     QCOMPARE(progress->value(), 246);
-    QVERIFY2(status->text().startsWith("Convertendo Teste Lento: 00:00:"), qPrintable(status->text()));
+    QVERIFY2(status->text().startsWith("Convertendo Teste Espera: 00:00:"), qPrintable(status->text()));
     QVERIFY(!converter->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>("btnVoltar")->isEnabled());
-    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().endsWith("Convertendo: Teste Lento"));
+    QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().endsWith("Convertendo: Teste Espera"));
     // The clock moves on its own.
-    QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Convertendo Teste Lento: 00:00:01"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("Convertendo Teste Espera: 00:00:01"), 5000);
     QVERIFY(window.grab().save(QString(QOR_TEST_OUTPUT_DIR) + "/conversao-em-andamento.png"));
 
-    release_slow_service.set_value();
+    qor::test::TEspera::Liberar();
     QTRY_VERIFY_WITH_TIMEOUT(window.CurrentPage() == Page::tbsResultado, 60000);
     QCOMPARE(Text(window, "lblMensagem"), "Conversão finalizada com sucesso!");
     QVERIFY(status->isHidden() && progress->isHidden());
     QVERIFY(window.findChild<QPlainTextEdit*>("mmoLog")->toPlainText().contains(
-        "] - Lentos: 5000 - Registro(s) Convertido(s)!"));
+        "] - Esperas: 5000 - Registro(s) Convertido(s)!"));
     QVERIFY(messages.informations.isEmpty() && messages.errors.isEmpty());
 
     // A new conversion from the finished page: every page is accepted anew
