@@ -123,7 +123,15 @@ std::optional<std::error_code> WriteNew(const std::filesystem::path& AFile, cons
     return std::nullopt;
 }
 
-std::filesystem::path NewFolder(const std::filesystem::path& AParent, std::chrono::system_clock::time_point AStart) {
+void Write(const std::filesystem::path& AFile, const std::string& AText) {
+    if (const auto error = WriteNew(AFile, AText))
+        throw std::runtime_error("Não foi possível gravar " + AFile.string() + ": " + Reason(*error));
+}
+
+}  // namespace
+
+std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
+                                         std::chrono::system_clock::time_point AStart) {
     const std::string name = kFolderPrefix + Format(AStart, "%Y%m%d-%H%M%S");
     std::error_code error;
     std::filesystem::create_directories(AParent, error);
@@ -134,24 +142,12 @@ std::filesystem::path NewFolder(const std::filesystem::path& AParent, std::chron
     return folder;
 }
 
-void Write(const std::filesystem::path& AFile, const std::string& AText) {
-    if (const auto error = WriteNew(AFile, AText))
-        throw std::runtime_error("Não foi possível gravar " + AFile.string() + ": " + Reason(*error));
-}
-
-}  // namespace
-
-std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
-                                         std::chrono::system_clock::time_point AStart) {
-    return NewFolder(AParent, AStart);
-}
-
-void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& folder) {
+void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AFolder) {
     std::string log;
     for (const auto& line : AReport.linhas) log += Normalized(line) + "\n";
-    Write(folder / "log.txt", log);
-    Write(folder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
-    if (!AReport.conciliacao.empty()) Write(folder / "conciliacao.txt", AReport.conciliacao);
+    Write(AFolder / "log.txt", log);
+    Write(AFolder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
+    if (!AReport.conciliacao.empty()) Write(AFolder / "conciliacao.txt", AReport.conciliacao);
 }
 
 std::optional<std::string> RecordFolderProblem(const std::filesystem::path& AParent) {
