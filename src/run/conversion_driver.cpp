@@ -212,6 +212,8 @@ TStartResult TConversionDriver::Verificar() {
         std::lock_guard cancel(FCancelLock);
         FInterromper = false;
         FInterrupcaoAtendida = false;
+        FParadaPedida = 0;
+        FParadaForcada = false;
     }
     FRunning = true;
     if (FVigia.joinable()) FVigia.join();
@@ -239,6 +241,8 @@ std::optional<std::string> TConversionDriver::DesfazerServico(std::optional<TTra
 }
 
 void TConversionDriver::Interromper() {
+    std::chrono::steady_clock::rep nunca = 0;
+    FParadaPedida.compare_exchange_strong(nunca, std::chrono::steady_clock::now().time_since_epoch().count());
     FInterromper = true;
     std::lock_guard lock(FCancelLock);
     if (!FRunning || FInterrupcaoAtendida) return;
@@ -278,7 +282,27 @@ void TConversionDriver::Vigiar() {
             abandonado = true;
             AbandonarSilenciosas();
         }
+        if (!FParadaForcada) ForcarParada();
     }
+}
+
+void TConversionDriver::ForcarParada() {
+    const auto pedida = FParadaPedida.load();
+    if (pedida == 0) return;
+    const auto desde = std::chrono::steady_clock::now() - std::chrono::steady_clock::time_point(
+                                                               std::chrono::steady_clock::duration(pedida));
+    if (desde < kParadaSemEfeito || db::ServerSilence() < kParadaSemEfeito) return;
+    // A commit or rollback holds the lock: cutting it would leave the
+    // databases apart, and it ends by itself.
+    std::unique_lock lock(FCancelLock, std::try_to_lock);
+    if (!lock || FInterrupcaoAtendida || !FServicoConvertendo) return;
+    // The service's transactions are not prepared before its commit, so the
+    // server rolls back what the dropped attachment held.
+    for (const db::Connection* connection : std::as_const(FProvider).Conexoes())
+        if (connection->WaitedOn()) {
+            connection->Abandon();
+            FParadaForcada = true;
+        }
 }
 
 void TConversionDriver::AbandonarSilenciosas() {
@@ -394,7 +418,9 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
             if (FInterromper) throw TInterrupcao();
             ALog.Progress(nome, feitos, total);
         });
+        FServicoConvertendo = true;
         const TResultadoConversao convertido = AServico.Converter();
+        FServicoConvertendo = false;
         result.mensagem = convertido.mensagem;
         ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
         FDecisoes->SetServico(result.nome);
@@ -403,6 +429,7 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         for (const auto& detalhe : result.detalhes) Logar(ALog, detalhe);
         result.linhas = convertido.linhas;
     } catch (...) {
+        FServicoConvertendo = false;
         result.falha = MensagemDeErro(std::current_exception());
         FalhaDoServico(result, transacao, ALog);
     }
@@ -427,6 +454,9 @@ void TConversionDriver::FalhaDoServico(TServiceResult& AResult, std::optional<TT
     const bool perdida = !FReport.conexoesPerdidas.empty();
     if (perdida) AResult.falha = FalhaConexaoPerdida(FReport.conexoesPerdidas, AResult.nome, *AResult.falha);
     ALog.Append(*AResult.falha + (interrompida && !falhaAoDesfazer ? " O serviço foi desfeito." : ""));
+    if (FParadaForcada)
+        ALog.Append("O servidor não atendeu à parada em " + std::to_string(kParadaSemEfeito.count()) +
+                    " s: a conexão em que o serviço esperava foi encerrada, e o servidor desfaz o que ela fez.");
     if (falhaAoDesfazer && !perdida) ALog.Append("Não foi possível desfazer o serviço: " + *falhaAoDesfazer);
 }
 

@@ -146,8 +146,11 @@ public:
     // back and the run ends as interrupted, without its finishing scripts. A
     // statement that starts after the call is not cancelled by it, so a front
     // end calls it again every little while until the run has ended; a
-    // commit under way is let finish first.
+    // commit under way is let finish first. Should the server not act on it
+    // while a service runs (a cancel it never honours), the connection the
+    // run waits on is dropped after kParadaSemEfeito, as for a silent server.
     void Interromper();
+    static constexpr std::chrono::seconds kParadaSemEfeito{5};
 
 private:
     // The start checks, once the run holds the web database.
@@ -197,6 +200,12 @@ private:
     std::mutex FStartLock;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FInterromper{false};
+    // When the operator first asked to stop (steady clock); zero when not.
+    std::atomic<std::chrono::steady_clock::rep> FParadaPedida{0};
+    // Set when the stop had to drop the connection the run waited on.
+    std::atomic<bool> FParadaForcada{false};
+    // While a service's own work runs (not its commit or rollback).
+    std::atomic<bool> FServicoConvertendo{false};
     // Held while cancelling, and while committing, rolling back, probing the
     // connections or taking the interruption, none of which a cancel may cut.
     mutable std::mutex FCancelLock;
@@ -216,6 +225,9 @@ private:
     void Vigiar();
     // Drops the connection the run waits on (all, when none is known).
     void AbandonarSilenciosas();
+    // Drops the connection a service waits on when the operator's stop has
+    // gone unanswered for kParadaSemEfeito; never during a commit or rollback.
+    void ForcarParada();
 };
 
 }  // namespace qor

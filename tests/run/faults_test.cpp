@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include <firebird/Interface.h>
+#include <ibase.h>
 #include <nlohmann/json.hpp>
 
 #include "data/web_catalog.h"
@@ -42,9 +44,13 @@ std::string Read(const fs::path& file) {
 
 std::atomic<bool> g_trabalhando{false};
 
-// Writes on the web and the side databases, then works long: in one
-// statement on the server, or on its own side reporting progress.
-template <bool NoServidor>
+// Where a service works long: in one statement the server cancels when asked,
+// in one it does not (its attachment refuses cancels), or on its own side
+// reporting progress.
+enum class TOnde { Comando, ComandoSemCancelamento, Progresso };
+
+// Writes on the web and the side databases, then works long.
+template <TOnde Onde>
 class TDemorado final : public TServiceBase {
 public:
     explicit TDemorado(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Demorado") {}
@@ -52,16 +58,21 @@ public:
         FProvider.ConWeb.ExecSQL("insert into qor_bairro (descricao_bai) values ('Desfeito')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('desfeito.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('DESFEITA')");
+        if (Onde == TOnde::ComandoSemCancelamento) {
+            Firebird::CheckStatusWrapper status(Firebird::fb_get_master_interface()->getStatus());
+            FProvider.ConWeb.Attachment()->cancelOperation(&status, fb_cancel_disable);
+            status.dispose();
+        }
         g_trabalhando = true;
-        if (NoServidor) {
-            // Far longer than the test waits, should the cancel never come.
-            FProvider.ConWeb.ExecSQL(
-                "execute block as declare i bigint = 0; begin while (i < 30000000000) do i = i + 1; end");
-        } else {
+        if (Onde == TOnde::Progresso) {
             for (std::size_t i = 0; i < 60000; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 ReportarProgresso(i, 60000);
             }
+        } else {
+            // Far longer than the test waits, should the stop never come.
+            FProvider.ConWeb.ExecSQL(
+                "execute block as declare i bigint = 0; begin while (i < 30000000000) do i = i + 1; end");
         }
         return Convertidos("Demorados", 1);
     }
@@ -70,13 +81,18 @@ public:
 // The operator's stop, while a service runs a long statement or works long
 // without one: the service is rolled back on the three databases, the
 // finishing scripts are skipped, and the run ends as interrupted, saying so.
+// A statement the server goes on with despite the cancel loses its
+// attachment, and the server rolls back what it held.
 TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
     const test::FiveDatabases dbs("interromper");
     const fs::path records = fs::path(dbs.web->Path()).parent_path() / "records-interromper";
     const struct {
         const char* where;
         TServiceFactory service;
-    } cases[] = {{"statement", &Make<TDemorado<true>>}, {"progress", &Make<TDemorado<false>>}};
+        bool forcada;
+    } cases[] = {{"statement", &Make<TDemorado<TOnde::Comando>>, false},
+                 {"statement ignoring the cancel", &Make<TDemorado<TOnde::ComandoSemCancelamento>>, true},
+                 {"progress", &Make<TDemorado<TOnde::Progresso>>, false}};
     for (const auto& c : cases) {
         TProviderConnection provider;
         dbs.AttachTo(provider);
@@ -114,17 +130,24 @@ TEST(Interrupt, StopsAServiceInAStatementOrBetweenStatements) {
                             "desfeito."),
                   lines.end())
             << ::testing::PrintToString(lines);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                            "O servidor não atendeu à parada em 5 s: a conexão em que o serviço esperava foi "
+                            "encerrada, e o servidor desfaz o que ela fez.") != lines.end(),
+                  c.forcada)
+            << c.where << ::testing::PrintToString(lines);
         const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
         EXPECT_EQ(json["resultado"], "interrompida");
         EXPECT_EQ(json["etapa"], "servicos");
 
-        EXPECT_EQ(test::Rows(provider.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Centro"}}));
-        EXPECT_TRUE(test::Rows(provider.ConFileServer, "select 1 from gr_arquivos").empty());
-        EXPECT_TRUE(test::Rows(provider.ConPapyrant, "select 1 from doc_pessoa").empty());
-        EXPECT_FALSE(LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)).empty())
-            << "the carriers stay for recover";
-        DropCarriers(provider.ConWeb, LeftoverCarriers(TWebCatalog::Read(provider.ConWeb)));
-        provider.ConWeb.ExecSQL("delete from qor_bairro");
+        TProviderConnection depois;
+        dbs.AttachTo(depois);
+        EXPECT_EQ(test::Rows(depois.ConWeb, "select descricao_bai from qor_bairro"), (test::TextRows{{"Centro"}}))
+            << c.where;
+        EXPECT_TRUE(test::Rows(depois.ConFileServer, "select 1 from gr_arquivos").empty());
+        EXPECT_TRUE(test::Rows(depois.ConPapyrant, "select 1 from doc_pessoa").empty());
+        EXPECT_FALSE(LeftoverCarriers(TWebCatalog::Read(depois.ConWeb)).empty()) << "the carriers stay for recover";
+        DropCarriers(depois.ConWeb, LeftoverCarriers(TWebCatalog::Read(depois.ConWeb)));
+        depois.ConWeb.ExecSQL("delete from qor_bairro");
     }
     fs::remove_all(records);
 }
