@@ -3,9 +3,12 @@
 // finishing scripts), with the run list cut after a named service. Prints
 // one line per service with the rows it wrote on the web, file-server and
 // document-flow databases, its seconds and its rows per second; then the raw
-// packed insert of as many rows on the same server, the peak resident
-// memory of the run and, last, "ratio run/raw: X.XX" (the services' time
-// over the raw time). A run of the whole list is then reconciled, on a line
+// baseline on the same server: the packed insert of as many rows, and a
+// plain loader moving every content of the photos database into blobs
+// through one attachment; the contents' MiB and MB/s in the run and in the
+// baseline, the peak resident memory of the run and, last,
+// "ratio run/raw: X.XX" (the services' time over the baseline's rows and
+// contents together). A run of the whole list is then reconciled, on a line
 // of its own ("Conciliação"), outside the services' time.
 //
 //   run [--until SERVICE] [--sample small|large|city|<persons>] [--file-sizes smallest|real]
@@ -189,6 +192,15 @@ private:
     std::vector<Service> services_;
 };
 
+// Bytes of the contents the file-server database holds.
+std::int64_t StoredContentBytes(db::Connection& file_server) {
+    static const db::ParsedStatement kBytes = db::ParseNamedParams(
+        "select cast(coalesce(sum(octet_length(conteudo_arq)), 0) as bigint) from gr_arquivos");
+    return db::Select(file_server, kBytes, {}).rows.at(0).at(0).AsInt64();
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
 // The peak resident memory is counted from here (Linux: clear_refs 5).
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -228,10 +240,12 @@ int main(int argc, char** argv) {
         TargetRows target_rows(run);
         MeasuringLog log(target_rows);
         TConversionDriver driver(provider, log, RunListUntil(until, provider), records);
+        const std::int64_t bytes_before = StoredContentBytes(provider.ConFileServer);
         ResetPeakRss();
         if (driver.Start() != TStartResult::Started) throw std::runtime_error("the run did not start");
         const TRunReport report = driver.Wait();
         const long peak_mib = PeakRssMiB();
+        const std::int64_t run_bytes = StoredContentBytes(provider.ConFileServer) - bytes_before;
 
         double seconds = 0;
         std::int64_t rows = 0;
@@ -269,14 +283,21 @@ int main(int argc, char** argv) {
 
         const std::string raw_path = (fs::path(db::ServerDataFolder()) / "bench-run-raw.fdb").string();
         const double raw = RawPackedSeconds(raw_path, static_cast<int>(rows));
+        const ContentsMoved contents = RawContents(raw_path, run.fotos.string());
         db::Connection::DropDatabase(Params(raw_path));
 
         std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "run", static_cast<long long>(rows), seconds,
                     rows / seconds);
         std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "raw packed insert", static_cast<long long>(rows),
                     raw, rows / raw);
+        std::printf("%-24s %10lld files %8.3f s %10.1f MB/s\n", "raw contents",
+                    static_cast<long long>(contents.contents), contents.seconds,
+                    contents.bytes / kMiB / contents.seconds);
+        std::printf("contents MiB: run %.1f, raw %.1f\n", run_bytes / kMiB, contents.bytes / kMiB);
+        std::printf("contents MB/s: run %.1f (over the whole run), raw %.1f\n", run_bytes / kMiB / seconds,
+                    contents.bytes / kMiB / contents.seconds);
         std::printf("peak rss MiB: %ld\n", peak_mib);
-        std::printf("ratio run/raw: %.2f\n", seconds / raw);
+        std::printf("ratio run/raw: %.2f (rows and contents)\n", seconds / (raw + contents.seconds));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "run: %s\n", e.what());

@@ -129,16 +129,104 @@ void RawInsertUnchecked(const std::string& path, int first_row, int rows, int pe
     st.dispose();
 }
 
-}  // namespace
+// Attaches to the database at path as SYSDBA, with a character set or none.
+Firebird::IAttachment* RawAttach(ThrowStatusWrapper* st, const std::string& path, bool utf8) {
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    const db::ConnectionParams params = Params(path);
+    dpb->insertString(st, isc_dpb_user_name, params.Get("User_Name")->c_str());
+    dpb->insertString(st, isc_dpb_password, params.Get("Password")->c_str());
+    if (utf8) dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+    const std::string where = *params.Get("Server") + "/" + *params.Get("Port") + ":" + path;
+    Firebird::IProvider* prov = master->getDispatcher();
+    Firebird::IAttachment* att = prov->attachDatabase(st, where.c_str(), dpb->getBufferLength(st), dpb->getBuffer(st));
+    prov->release();
+    dpb->dispose();
+    return att;
+}
 
-void RawInsert(const std::string& path, int first_row, int rows, int per_statement) {
+ContentsMoved RawContentsUnchecked(const std::string& path, const std::string& photos) {
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    ThrowStatusWrapper st(master->getStatus());
+    ContentsMoved moved;
+    moved.seconds = Seconds([&] {
+        Firebird::IAttachment* from = RawAttach(&st, photos, false);
+        Firebird::IAttachment* to = RawAttach(&st, path, true);
+        Firebird::ITransaction* reading = from->startTransaction(&st, 0, nullptr);
+        Firebird::ITransaction* writing = to->startTransaction(&st, 0, nullptr);
+
+        Firebird::IResultSet* rows = from->openCursor(
+            &st, reading, 0,
+            "select anexo from anexos where anexo is not null "
+            "union all select foto1 from fotos where foto1 is not null",
+            3, nullptr, nullptr, nullptr, nullptr, 0);
+        Firebird::IMessageMetadata* source = rows->getMetadata(&st);
+        std::vector<unsigned char> row(source->getMessageLength(&st));
+        const auto* content = reinterpret_cast<const ISC_QUAD*>(row.data() + source->getOffset(&st, 0));
+
+        Firebird::IStatement* insert =
+            to->prepare(&st, writing, 0, "insert into bench_conteudo (id, conteudo) values (?, ?)", 3, 0);
+        Firebird::IMessageMetadata* target = insert->getInputMetadata(&st);
+        std::vector<unsigned char> stored(target->getMessageLength(&st));
+        for (unsigned k = 0; k < 2; ++k) std::memset(stored.data() + target->getNullOffset(&st, k), 0, 2);
+        auto* id = reinterpret_cast<int*>(stored.data() + target->getOffset(&st, 0));
+        auto* blob = reinterpret_cast<ISC_QUAD*>(stored.data() + target->getOffset(&st, 1));
+
+        std::vector<unsigned char> segment(32767);
+        while (rows->fetchNext(&st, row.data()) == Firebird::IStatus::RESULT_OK) {
+            ISC_QUAD source_id = *content;
+            Firebird::IBlob* in = from->openBlob(&st, reading, &source_id, 0, nullptr);
+            Firebird::IBlob* out = to->createBlob(&st, writing, blob, 0, nullptr);
+            for (;;) {
+                unsigned got = 0;
+                const int result = in->getSegment(&st, static_cast<unsigned>(segment.size()), segment.data(), &got);
+                if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT) break;
+                out->putSegment(&st, got, segment.data());
+                moved.bytes += got;
+            }
+            in->close(&st);
+            out->close(&st);
+            *id = static_cast<int>(moved.contents++);
+            insert->execute(&st, writing, target, stored.data(), nullptr, nullptr);
+        }
+        target->release();
+        source->release();
+        rows->close(&st);
+        insert->free(&st);
+        writing->commit(&st);
+        reading->commit(&st);
+        to->detach(&st);
+        from->detach(&st);
+    });
+    st.dispose();
+    return moved;
+}
+
+// The client's error, as text.
+template <typename Fn>
+auto Checked(Fn fn) {
     try {
-        RawInsertUnchecked(path, first_row, rows, per_statement);
+        return fn();
     } catch (const Firebird::FbException& e) {
         char text[2048];
         Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
         throw std::runtime_error(text);
     }
+}
+
+}  // namespace
+
+void RawInsert(const std::string& path, int first_row, int rows, int per_statement) {
+    Checked([&] { RawInsertUnchecked(path, first_row, rows, per_statement); });
+}
+
+ContentsMoved RawContents(const std::string& path, const std::string& photos) {
+    {
+        db::Connection c("bench", Params(path));
+        c.Open();
+        c.ExecSQL("create table bench_conteudo (id integer not null primary key, conteudo blob sub_type binary)");
+    }
+    return Checked([&] { return RawContentsUnchecked(path, photos); });
 }
 
 void FreshDatabase(const std::string& path) {

@@ -3,6 +3,7 @@
 // 8-column rows written straight on the Firebird client API, with no layer
 // of ours in between.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -40,5 +41,17 @@ void RawInsert(const std::string& path, int first_row, int rows, int per_stateme
 
 // Seconds the packed raw path takes for `rows` rows on a fresh database.
 double RawPackedSeconds(const std::string& path, int rows);
+
+struct ContentsMoved {
+    double seconds = 0;
+    std::int64_t bytes = 0;
+    std::int64_t contents = 0;
+};
+
+// A plain loader of file contents: every attachment and photo of the photos
+// database at `photos`, read through one attachment and written as blobs
+// through one attachment into a new table of the database at `path`, in one
+// transaction.
+ContentsMoved RawContents(const std::string& path, const std::string& photos);
 
 }  // namespace qor::bench
