@@ -140,6 +140,10 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
                                                 " tabelas que a conversão grava têm todas as suas colunas"
                                           : "faltam na base web: " + Join(missing));
     });
+    // The check looks at the databases; what their data will do is the diagnosis's.
+    AOut << "Para saber o que os dados do desktop farão na conversão (o que a impediria, o que se perderia "
+            "e quanto ela deve demorar): qor-conversor diagnose --config "
+         << AConfigFile << "\n";
     return verdicts.Passed() ? kExitOk : kExitCheckFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "app/config.h"
 
 #include "run/connection_failure.h"
+#include "run/explicacao_erro.h"
 
 namespace qor::app {
 
@@ -13,7 +14,8 @@ void OpenConnection(db::Connection& AConnection, const ConnectionConfig& AConfig
     try {
         AConnection.Open();
     } catch (const std::exception& e) {
-        throw ConfigError(ConnectionFailureMessage(AConnection.Role(), params, e));
+        const auto detalhe = DetalheDoServidor(e);
+        throw ConfigError(ConnectionFailureMessage(AConnection.Role(), params, e) + (detalhe ? "\n\n" + *detalhe : ""));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/check_command.h"
 #include "app/command_line.h"
+#include "app/diagnose_command.h"
 #include "app/reconcile_command.h"
 #include "app/recover_command.h"
 #include "app/run_command.h"
@@ -62,6 +63,20 @@ Códigos de saída:
   1  configuração, conexão ou linha de comando que não pode ser usada
   6  há diferenças sem explicação ou uma condição violada)";
 
+constexpr const char* kDiagnoseFooter = R"(Exemplo:
+  qor-conversor diagnose --config conversao.toml
+
+Lê só os bancos desktop e fotos, sem gravar nada em banco algum. Diz, por
+entidade, quantos registros o desktop tem; os achados que impedem a conversão
+ou perdem dados, cada um com seus registros num arquivo CSV; os volumes e a
+duração estimada da conversão. Grava tudo numa pasta diagnostico-<início>.
+Corrija os dados no desktop e rode o diagnóstico de novo antes de converter.
+
+Códigos de saída:
+  0  nada impede a conversão (pode haver achados que perdem dados: leia-os)
+  1  configuração, conexão ou linha de comando que não pode ser usada
+  7  há dados que impedem a conversão)";
+
 }  // namespace
 
 void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
@@ -78,7 +93,13 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
         "Depois da conversão: compara o desktop com o web entidade por entidade e confere a base convertida; não "
         "grava nada",
         kReconcileFooter);
-    for (CLI::App* command : {ACommands.run, ACommands.check, ACommands.recover, ACommands.reconcile})
+    ACommands.diagnose = AddSubcommand(
+        AApp, "diagnose",
+        "Antes da conversão: o que o desktop tem, o que impediria a conversão ou perderia dados e quanto ela deve "
+        "demorar; não grava em banco algum",
+        kDiagnoseFooter);
+    for (CLI::App* command :
+         {ACommands.run, ACommands.check, ACommands.recover, ACommands.reconcile, ACommands.diagnose})
         command->add_option("--config", ACommands.config, kConfigHelp)->required()->type_name("ARQUIVO");
 }
 
@@ -87,6 +108,7 @@ std::optional<int> RunConversionCommand(const ConversionCommands& ACommands) {
     if (ACommands.check->parsed()) return RunCheck(ACommands.config, std::cout, std::cerr);
     if (ACommands.recover->parsed()) return RunRecover(ACommands.config, std::cout, std::cerr);
     if (ACommands.reconcile->parsed()) return RunReconcile(ACommands.config, std::cout, std::cerr);
+    if (ACommands.diagnose->parsed()) return RunDiagnose(ACommands.config, std::cout, std::cerr);
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The subcommands that work on the five databases: run, check, recover and reconcile,
+// The subcommands that work on the five databases: run, check, recover, reconcile and diagnose,
 // each given the run's configuration file.
 
 #include <optional>
@@ -14,6 +14,7 @@ struct ConversionCommands {
     CLI::App* check = nullptr;
     CLI::App* recover = nullptr;
     CLI::App* reconcile = nullptr;
+    CLI::App* diagnose = nullptr;
     std::string config;
 };
 

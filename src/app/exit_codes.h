@@ -1,5 +1,5 @@
 #pragma once
-// Exit codes of run, check, recover and reconcile.
+// Exit codes of run, check, recover, reconcile and diagnose.
 
 namespace qor::app {
 
@@ -14,6 +14,7 @@ enum ExitCode : int {
     // run: everything was converted and committed, but its reconciliation
     // did not pass (or could not be made)
     kExitReconcileFailed = 6,
+    kExitDiagnoseStops = 7,  // diagnose found desktop data that would stop the run
     kExitInterrupted = 130,  // the operator stopped the run (Ctrl-C), as shells report a command stopped so
 };
 

@@ -79,10 +79,9 @@ void TDataSetUtils::ExecutarArrayDML(TQuery& AQuery, const std::string& AErrorHe
             if (column.empty()) column = TruncatedColumn(AQuery, failed->row, refused);
         }
         const std::string where = Identification(TargetTable(AQuery.SQL()), column, row_help);
-        throw db::Error(AErrorHelp + "\r\n" + refused.what() + (where.empty() ? "" : "\r\n" + where), e.Sql(),
-                        refused.Status());
+        throw db::Error(AErrorHelp + "\r\n" + refused.what() + (where.empty() ? "" : "\r\n" + where), refused);
     } catch (const db::Error& e) {
-        throw db::Error(AErrorHelp + "\r\n" + e.what(), e.Sql(), e.Status());
+        throw db::Error(AErrorHelp + "\r\n" + e.what(), e);
     }
     // Rows the database silently skipped would be lost with the service
     // reported as done: the service fails instead, and is rolled back.

@@ -66,7 +66,7 @@ void ApplySchema(db::Connection& connection, SchemaKind kind) {
             try {
                 connection.ExecSQL(statement);
             } catch (const db::Error& e) {
-                throw db::Error(fmt::format("{}: {}", file.filename().string(), e.what()), statement, e.Status());
+                throw db::Error(fmt::format("{}: {}", file.filename().string(), e.what()), e);
             }
         }
         if (connection.InTransaction()) connection.Commit();

@@ -75,7 +75,7 @@ void Connection::Open() {
         attachment_ = Attach(params_, false);
         attachment_number_ = ++opened;
     } catch (const Error& e) {
-        throw Error(e.what(), {}, e.Status());  // the connection string is not part of the message
+        throw Error::FromServer(e.what(), {}, e.Status());  // the connection string is not part of the message
     }
 }
 
@@ -133,6 +133,11 @@ Firebird::IAttachment* Connection::Attachment() const {
 void Connection::StartTransaction(LockWait wait) {
     if (transaction_) throw UsageError("A transaction is already active on the " + role_ + " connection");
     transaction_ = detail::StartTransaction(Attachment(), wait == LockWait::Wait);
+}
+
+void Connection::StartReadOnlyTransaction() {
+    if (transaction_) throw UsageError("A transaction is already active on the " + role_ + " connection");
+    transaction_ = detail::StartTransaction(Attachment(), true, detail::Access::ReadOnlySnapshot);
 }
 
 void Connection::StartTransaction(const std::vector<Connection*>& AJoining) {

@@ -86,6 +86,9 @@ public:
     // for it or fails at once with a lock conflict.
     enum class LockWait { Wait, NoWait };
     void StartTransaction(LockWait wait = LockWait::Wait);
+    // Starts a snapshot that can only read: every statement sees the
+    // database as it was at the start, and any write is refused.
+    void StartReadOnlyTransaction();
     // Starts one transaction over this connection and those of AJoining that
     // are open. Statements on any of them run inside it, and Commit or
     // Rollback on any of them ends it on all: the commit is two-phase, so

@@ -31,6 +31,7 @@ const KindCodes kKinds[] = {
     {ErrorKind::Truncation, {isc_string_truncation}},
     {ErrorKind::LockConflict, {isc_lock_conflict, isc_update_conflict, isc_deadlock}},
     {ErrorKind::TooManyContexts, {isc_too_many_contexts}},
+    {ErrorKind::CheckViolation, {isc_check_constraint}},
 };
 
 // The quoted names in a status argument, unquoted, in order: TABLE and COL
@@ -88,6 +89,21 @@ std::optional<TruncatedLengths> Error::Truncation() const {
     const auto* args = ArgsOf(isc_trunc_limits);
     if (!args || args->size() < 2) return std::nullopt;
     return TruncatedLengths{std::stoul((*args)[0]), std::stoul((*args)[1])};
+}
+
+std::optional<std::pair<std::string, std::string>> Error::FailedCheck() const {
+    const auto* args = ArgsOf(isc_check_constraint);  // constraint, table
+    if (!args || args->size() < 2) return std::nullopt;
+    return std::pair((*args)[0], (*args)[1]);
+}
+
+std::string Error::UnknownTable() const {
+    // "Table unknown" is followed by the name, as a text of its own.
+    const auto it = std::find_if(status_.begin(), status_.end(),
+                                 [](const StatusEntry& e) { return e.code == isc_dsql_relation_err; });
+    if (it == status_.end() || it + 1 == status_.end() || (it + 1)->code != isc_random || (it + 1)->args.empty())
+        return {};
+    return (it + 1)->args.front();
 }
 
 }  // namespace qor::db

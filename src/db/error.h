@@ -33,6 +33,7 @@ enum class ErrorKind {
     LockConflict,      // a row that another transaction changed or holds
     Cancelled,         // stopped by Connection::CancelOperation
     TooManyContexts,   // more tables in one statement than the server takes
+    CheckViolation,    // a table's CHECK constraint refused the row
     Other,
 };
 
@@ -48,10 +49,22 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message, std::string sql = {}, std::vector<StatusEntry> status = {})
         : std::runtime_error(message), sql_(std::move(sql)), status_(std::move(status)) {}
+    // A message put around ACause's: the statement, status and server text stay the cause's.
+    Error(const std::string& message, const Error& cause)
+        : std::runtime_error(message), sql_(cause.sql_), status_(cause.status_), server_text_(cause.server_text_) {}
+    // An error of the server's, whose message is the server's own text.
+    static Error FromServer(const std::string& message, std::string sql, std::vector<StatusEntry> status) {
+        Error error(message, std::move(sql), std::move(status));
+        error.server_text_ = message;
+        return error;
+    }
 
     const std::string& Sql() const noexcept { return sql_; }
     // The server's errors in its order; empty for errors the layer raises itself.
     const std::vector<StatusEntry>& Status() const noexcept { return status_; }
+    // The server's own text, as the client worded it, wherever the message
+    // quotes it; empty for errors the server did not raise.
+    const std::string& ServerText() const noexcept { return server_text_; }
 
     ErrorKind Kind() const;
     // The column a validation error names (NOT NULL, a domain's check), or
@@ -59,6 +72,10 @@ public:
     std::string Column() const;
     // The lengths a truncation reports; none for other errors.
     std::optional<TruncatedLengths> Truncation() const;
+    // The table a "Table unknown" error names; empty for others.
+    std::string UnknownTable() const;
+    // The constraint and the table of a CHECK that refused a row; none for others.
+    std::optional<std::pair<std::string, std::string>> FailedCheck() const;
 
 private:
     // The arguments of the first error with that code, or nullptr.
@@ -66,6 +83,7 @@ private:
 
     std::string sql_;
     std::vector<StatusEntry> status_;
+    std::string server_text_;
 };
 
 // Misuse of the layer by its caller (statement on a closed connection,

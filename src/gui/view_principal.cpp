@@ -32,10 +32,12 @@
 #include "gui/messages.h"
 #include "gui/operator_guide.h"
 #include "gui/pagina_resultado.h"
+#include "gui/painel_diagnostico.h"
 #include "gui/program_version.h"
 #include "gui/remembered_connections.h"
 #include "gui/view_principal_texts.h"
 #include "run/connection_failure.h"
+#include "run/explicacao_erro.h"
 #include "run/conversion_driver.h"
 #include "run/run_config.h"
 #include "run/web_targets.h"
@@ -379,6 +381,9 @@ QWidget* TViewPrincipal::BuildConversionPage() {
     row->addWidget(btnConverter);
     row->addWidget(btnInterromper);
     layout->addLayout(row);
+    FDiagnostico = new TPainelDiagnostico(*FProvider, std::filesystem::current_path(),
+                                          [this](const QUrl& url) { FUrlOpener(url); }, page);
+    layout->addWidget(FDiagnostico);
 
     mmoLog = new QPlainTextEdit(page);
     mmoLog->setObjectName("mmoLog");
@@ -442,7 +447,7 @@ bool TViewPrincipal::Connect(DatabasePage& page) {
     try {
         refusal = KindRefusal(connection, page.kind, WebTargets());
     } catch (const std::exception& e) {
-        refusal = e.what();
+        refusal = TextoParaOperador(e);
     }
     if (refusal) {
         Disconnect(page);
@@ -480,8 +485,8 @@ bool TViewPrincipal::LoadMunicipios() {
         Disconnect(FPages[tbsWeb]);
         gui::ShowMessage(MessageKind::Error,
                          QString("O banco informado como QOR Web (%1) não tem a lista de municípios do QOR Web.\n"
-                                 "Verifique se o caminho aponta para o banco do QOR Web.\n\nDetalhe do servidor: %2")
-                             .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
+                                 "Verifique se o caminho aponta para o banco do QOR Web.\n\n%2")
+                             .arg(QString::fromStdString(path), QString::fromStdString(TextoParaOperador(e))));
         return false;
     }
 }
@@ -587,12 +592,13 @@ void TViewPrincipal::btnConverterClick() {
             btnConverter->setEnabled(false);
             btnVoltar->setEnabled(false);
             dblkpcbbMunicipio->setEnabled(false);
+            FDiagnostico->setEnabled(false);
             btnInterromper->setEnabled(true);
             btnInterromper->show();
             StartStatus();
         }
     } catch (const std::exception& e) {
-        gui::ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+        gui::ShowMessage(MessageKind::Error, QString::fromStdString(TextoParaOperador(e)));
     }
 }
 
@@ -645,6 +651,7 @@ void TViewPrincipal::btnNovaConversaoClick() {
     btnConverter->setEnabled(true);
     btnVoltar->setEnabled(true);
     dblkpcbbMunicipio->setEnabled(true);
+    FDiagnostico->setEnabled(true);
     ShowPage(tbsDesktop);
 }
 

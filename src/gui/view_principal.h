@@ -45,6 +45,7 @@ class TConversionDriver;
 namespace qor::gui {
 
 class TPaginaResultado;
+class TPainelDiagnostico;
 
 class TViewPrincipal : public QWidget, public IRunLog {
     Q_OBJECT
@@ -98,6 +99,8 @@ public:
     std::size_t Append(const std::string& line) override;
     std::size_t LineCount() const override;
     void ReplaceLine(std::size_t index, const std::string& line) override;
+    // The server's own text stays in the run's record: the log shows its explanation.
+    void Detalhe(const std::string& line) override { (void)line; }
     std::string Title() const override;
     void SetTitle(const std::string& title) override;
     void DisableStartAndBack() override;
@@ -176,6 +179,7 @@ private:
     QPushButton* btnInterromper = nullptr;
     QComboBox* dblkpcbbMunicipio = nullptr;
     TPaginaResultado* FResultado = nullptr;
+    TPainelDiagnostico* FDiagnostico = nullptr;
     QPlainTextEdit* mmoLog = nullptr;
     QLabel* lblAndamento = nullptr;
     QProgressBar* pbServico = nullptr;

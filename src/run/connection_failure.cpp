@@ -1,6 +1,7 @@
 #include "run/connection_failure.h"
 
 #include "db/error.h"
+#include "run/explicacao_erro.h"
 
 namespace qor {
 namespace {
@@ -31,8 +32,8 @@ std::string ConnectionFailureMessage(const std::string& ADatabase, const db::Con
     const auto path = AParams.Get("Database");
     return "Não foi possível conectar ao banco " + ADatabase + " (servidor " + host + ", porta " +
            (port && !port->empty() ? *port : std::string("padrão 3050")) + ", caminho " +
-           (path && !path->empty() ? *path : std::string("não informado")) + ").\n" + WhatToCheck(AError) +
-           "\n\nDetalhe do servidor: " + AError.what();
+           (path && !path->empty() ? *path : std::string("não informado")) + ").\n" +
+           ExplicacaoDoErro(AError).value_or(AError.what()) + "\n" + WhatToCheck(AError);
 }
 
 }  // namespace qor

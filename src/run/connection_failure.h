@@ -1,7 +1,7 @@
 #pragma once
 // What the operator reads when a database would not open: which database,
-// on which server, port and file, and what to check; the server's own text
-// follows as the detail.
+// on which server, port and file, what happened and what to check, in
+// Portuguese (the server's own text is DetalheDoServidor's).
 
 #include <exception>
 #include <string>
@@ -13,7 +13,7 @@ namespace qor {
 // ADatabase names the database as the operator knows it ("QOR Web" in the
 // window, "web" on the command line); AParams are the connection's
 // parameters as they were tried; AError is what the opening raised: its kind
-// picks the advice, its message is the detail.
+// picks the explanation and the advice.
 std::string ConnectionFailureMessage(const std::string& ADatabase, const db::ConnectionParams& AParams,
                                      const std::exception& AError);
 

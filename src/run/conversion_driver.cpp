@@ -13,6 +13,7 @@
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
 #include "run/database_kind.h"
+#include "run/explicacao_erro.h"
 #include "run/mensagens_conversao.h"
 #include "run/decisoes_commit.h"
 #include "run/recording_log.h"
@@ -62,30 +63,25 @@ void Logar(IRunLog& ALog, const std::string& AMensagem) { ALog.Append(LinhaDeLog
 
 double Segundos(Clock::time_point ADesde) { return std::chrono::duration<double>(Clock::now() - ADesde).count(); }
 
-std::string MensagemDeErro(std::exception_ptr AErro) {
-    try {
-        std::rethrow_exception(AErro);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "erro desconhecido";
-    }
-}
+std::string MensagemDeErro(std::exception_ptr AErro) { return DescreverFalha(AErro).texto; }
 
 // Runs one of the scripts; a failure is logged and reported, never raised.
 bool RodarScript(IRunLog& ALog, TRunReport& AReport, const char* ANome, const char* AContexto,
                  const std::function<void()>& AScript) {
     TScriptResult result{ANome, 0, std::nullopt};
     const auto inicio = Clock::now();
+    std::optional<TFalha> falha;
     try {
         AScript();
     } catch (...) {
-        result.falha = MensagemDeErro(std::current_exception());
+        falha = DescreverFalha(std::current_exception());
+        result.falha = falha->texto;
     }
     result.segundos = Segundos(inicio);
     AReport.scripts.push_back(result);
-    if (!result.falha) return true;
-    Logar(ALog, std::string(AContexto) + *result.falha);
+    if (!falha) return true;
+    Logar(ALog, std::string(AContexto) + falha->operador);
+    if (falha->detalhe) ALog.Detalhe(*falha->detalhe);
     return false;
 }
 
@@ -236,7 +232,7 @@ std::optional<std::string> TConversionDriver::DesfazerServico(std::optional<TTra
         if (ATransacao) ATransacao->Desfazer();
         return std::nullopt;
     } catch (...) {
-        return MensagemDeErro(std::current_exception());
+        return DescreverFalha(std::current_exception()).operador;
     }
 }
 
@@ -332,7 +328,13 @@ TRunReport TConversionDriver::Wait() {
 }
 
 void TConversionDriver::Run() {
-    TRecordingLog log(FLog);
+    TRecordingLog log(FLog, [this](const std::vector<std::string>& ALinhas) {
+        try {
+            WriteRunLog(ALinhas, FReport.registro);
+        } catch (...) {
+            // The record written at the end names the failure.
+        }
+    });
     try {
         Logar(log, "Conversão Iniciada");
         const auto inicio = Clock::now();
@@ -430,30 +432,35 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         result.linhas = convertido.linhas;
     } catch (...) {
         FServicoConvertendo = false;
-        result.falha = MensagemDeErro(std::current_exception());
-        FalhaDoServico(result, transacao, ALog);
+        FalhaDoServico(result, DescreverFalha(std::current_exception()), transacao, ALog);
     }
     result.segundos = Segundos(inicio);
     FReport.servicos.push_back(std::move(result));
     return !FReport.servicos.back().falha;
 }
 
-void TConversionDriver::FalhaDoServico(TServiceResult& AResult, std::optional<TTransacaoServico>& ATransacao,
-                                       IRunLog& ALog) {
+void TConversionDriver::FalhaDoServico(TServiceResult& AResult, TFalha AFalha,
+                                       std::optional<TTransacaoServico>& ATransacao, IRunLog& ALog) {
     const bool interrompida = Interrompida();
     if (interrompida) {
         // The server's "operation was cancelled", or whatever the cancel
         // made of it, tells the operator nothing.
         FReport.interrupcao = TMomento::Durante;
-        AResult.falha = TextoInterrupcao(TPreposicao::Durante, TEtapa::Servicos, AResult.nome) + ".";
+        AFalha = {TextoInterrupcao(TPreposicao::Durante, TEtapa::Servicos, AResult.nome) + ".", {}, std::nullopt};
+        AFalha.operador = AFalha.texto;
     } else {
         FReport.conexoesPerdidas = ConexoesPerdidas();
     }
     const auto falhaAoDesfazer = DesfazerServico(ATransacao);
     // The server rolls back what it never saw committed.
     const bool perdida = !FReport.conexoesPerdidas.empty();
-    if (perdida) AResult.falha = FalhaConexaoPerdida(FReport.conexoesPerdidas, AResult.nome, *AResult.falha);
-    ALog.Append(*AResult.falha + (interrompida && !falhaAoDesfazer ? " O serviço foi desfeito." : ""));
+    if (perdida) {
+        AFalha.texto = FalhaConexaoPerdida(FReport.conexoesPerdidas, AResult.nome, AFalha.texto);
+        AFalha.operador = FalhaConexaoPerdida(FReport.conexoesPerdidas, AResult.nome, AFalha.operador);
+    }
+    AResult.falha = AFalha.texto;
+    ALog.Append(AFalha.operador + (interrompida && !falhaAoDesfazer ? " O serviço foi desfeito." : ""));
+    if (AFalha.detalhe) ALog.Detalhe(*AFalha.detalhe);
     if (FParadaForcada)
         ALog.Append("O servidor não atendeu à parada em " + std::to_string(kParadaSemEfeito.count()) +
                     " s: a conexão em que o serviço esperava foi encerrada, e o servidor desfaz o que ela fez.");
@@ -500,7 +507,7 @@ void TConversionDriver::ConciliarBases() {
             FReport.conciliacaoAprovada = conciliacao.Aprovada();
         } catch (...) {
             FReport.falhaConciliacao = Interrompida() ? TextoInterrupcao(TPreposicao::Durante, TEtapa::Conciliacao)
-                                                      : MensagemDeErro(std::current_exception());
+                                                      : DescreverFalha(std::current_exception()).operador;
         }
     }
     if (ReprovadaNaConciliacao(FReport)) FReport.mensagemFinal = MensagemConciliacaoReprovada(FReport);

@@ -16,6 +16,7 @@
 #include "data/provider_connection.h"
 #include "data/transacao_servico.h"
 #include "run/decisoes_commit.h"
+#include "run/explicacao_erro.h"
 #include "run/run_log.h"
 #include "run/trava_conversao.h"
 #include "services/service.h"
@@ -172,7 +173,8 @@ private:
     // stopped.
     bool RodarServico(TServiceBase& AServico, IRunLog& ALog);
     // Records and logs why the service failed, and rolls it back.
-    void FalhaDoServico(TServiceResult& AResult, std::optional<TTransacaoServico>& ATransacao, IRunLog& ALog);
+    void FalhaDoServico(TServiceResult& AResult, TFalha AFalha, std::optional<TTransacaoServico>& ATransacao,
+                        IRunLog& ALog);
     // After a script failed: the operator's stop, or the connections lost.
     void FalhaDoScript(IRunLog& ALog);
     // Takes the operator's stop at AMomento of stage AEtapa, and logs where.

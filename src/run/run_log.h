@@ -21,6 +21,10 @@ public:
     virtual std::size_t Append(const std::string& line) = 0;
     virtual std::size_t LineCount() const = 0;
     virtual void ReplaceLine(std::size_t index, const std::string& line) = 0;
+    // The server's own text of the failure just told, for support: the run's
+    // record keeps it as a line; a front end may leave it out (the window
+    // shows the operator only the explanation), so it has no index.
+    virtual void Detalhe(const std::string& line) { Append(line); }
     // The driver reads the title on the thread that starts the run, and sets
     // it to the title followed by the chosen municipality.
     virtual std::string Title() const = 0;

@@ -132,7 +132,12 @@ void Write(const std::filesystem::path& AFile, const std::string& AText) {
 
 std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
                                          std::chrono::system_clock::time_point AStart) {
-    const std::string name = kFolderPrefix + Format(AStart, "%Y%m%d-%H%M%S");
+    return NewTimedFolder(AParent, kFolderPrefix, AStart);
+}
+
+std::filesystem::path NewTimedFolder(const std::filesystem::path& AParent, const std::string& APrefix,
+                                     std::chrono::system_clock::time_point AStart) {
+    const std::string name = APrefix + Format(AStart, "%Y%m%d-%H%M%S");
     std::error_code error;
     std::filesystem::create_directories(AParent, error);
     std::filesystem::path folder = AParent / name;
@@ -142,10 +147,20 @@ std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
     return folder;
 }
 
-void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AFolder) {
+void WriteRunLog(const std::vector<std::string>& ALines, const std::filesystem::path& AFolder) {
     std::string log;
-    for (const auto& line : AReport.linhas) log += Normalized(line) + "\n";
-    Write(AFolder / "log.txt", log);
+    for (const auto& line : ALines) log += Normalized(line) + "\n";
+    // Written aside and renamed over the old copy: a crash mid-write leaves
+    // the earlier log whole.
+    const std::filesystem::path aside = AFolder / "log.txt.novo";
+    Write(aside, log);
+    std::error_code error;
+    std::filesystem::rename(aside, AFolder / "log.txt", error);
+    if (error) throw std::runtime_error("Não foi possível gravar " + (AFolder / "log.txt").string() + ": " + Reason(error));
+}
+
+void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AFolder) {
+    WriteRunLog(AReport.linhas, AFolder);
     Write(AFolder / "relatorio.json", Relatorio(AReport).dump(2) + "\n");
     if (!AReport.conciliacao.empty()) Write(AFolder / "conciliacao.txt", AReport.conciliacao);
 }

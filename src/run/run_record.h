@@ -20,6 +20,14 @@ namespace qor {
 // names the folder and why.
 std::filesystem::path NewRunRecordFolder(const std::filesystem::path& AParent,
                                          std::chrono::system_clock::time_point AStart);
+// The same for a folder named APrefix followed by the time ("diagnostico-").
+std::filesystem::path NewTimedFolder(const std::filesystem::path& AParent, const std::string& APrefix,
+                                     std::chrono::system_clock::time_point AStart);
+
+// Writes the log's lines as they stand into the run's folder (log.txt),
+// replacing the earlier copy whole, so that a run that dies leaves its log
+// up to that moment. A failure names the file and why.
+void WriteRunLog(const std::vector<std::string>& ALines, const std::filesystem::path& AFolder);
 
 // Writes the record into the run's folder. A failure names the file and why.
 void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AFolder);

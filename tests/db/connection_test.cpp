@@ -79,6 +79,22 @@ TEST(Connection, RolledBackTransactionLeavesNothingAndAutocommitIsVisibleElsewhe
     EXPECT_EQ(rows[0][0].AsInteger(), 2);
 }
 
+// A read-only snapshot sees the database as it was when it started and
+// refuses every write.
+TEST(Connection, AReadOnlySnapshotSeesOneMomentAndWritesNothing) {
+    TempDatabase db("conn-ro");
+    db.Exec({"create table t (id integer)", "insert into t values (1)"});
+    auto leitor = db.Connect();
+    auto outro = db.Connect();
+    leitor->StartReadOnlyTransaction();
+    EXPECT_EQ(Query(*leitor, "select count(*) from t").rows[0][0].AsInt64(), 1);
+    outro->ExecSQL("insert into t values (2)");
+    EXPECT_EQ(Query(*leitor, "select count(*) from t").rows[0][0].AsInt64(), 1);
+    EXPECT_THROW(leitor->ExecSQL("insert into t values (3)"), Error);
+    leitor->Rollback();
+    EXPECT_EQ(Query(*leitor, "select count(*) from t").rows[0][0].AsInt64(), 2);
+}
+
 TEST(Connection, AFailedRollbackRaisesAndLeavesNoTransactionBehind) {
     TempDatabase db("conn-rollback");
     auto victim = db.Connect();

@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "gui/translations.h"
+#include "gui/painel_diagnostico.h"
 #include "gui/view_principal.h"
 #include "helpers/message_recorder.h"
 #include "helpers/settings_sandbox.h"
@@ -93,6 +95,7 @@ private slots:
     void the_manual_link_opens_the_operators_guide();
     void the_municipality_list_drops_down_twelve_rows_and_scrolls();
     void converter_without_a_municipality_asks_for_one();
+    void the_diagnosis_before_converting_shows_its_summary_and_folder();
     void run_log_calls_from_another_thread_arrive_in_order();
     void screenshots_of_the_six_pages();
 
@@ -465,9 +468,8 @@ void ViewPrincipalTest::connection_errors_name_the_database_server_port_and_path
     Next();
     QCOMPARE(messages_->errors.size(), 1);
     QVERIFY2(messages_->errors[0].startsWith("Não foi possível conectar ao banco QOR Desktop (servidor 127.0.0.1, "
-                                             "porta 1, caminho " + path + ").\nVerifique se o servidor Firebird "
-                                             "está em execução nesse endereço e se a porta está correta.\n\n"
-                                             "Detalhe do servidor: "),
+                                             "porta 1, caminho " + path + ").\nNenhum servidor Firebird respondeu nesse endereço e porta: o nome do servidor é desconhecido, ele está parado ou a porta é outra.\nVerifique se o servidor Firebird "
+                                             "está em execução nesse endereço e se a porta está correta."),
              qPrintable(messages_->errors[0]));
 
     Fill(Page::tbsDesktop, path);
@@ -478,10 +480,12 @@ void ViewPrincipalTest::connection_errors_name_the_database_server_port_and_path
     QCOMPARE(messages_->errors.size(), 2);
     QVERIFY2(messages_->errors[1].startsWith("Não foi possível conectar ao banco QOR Desktop Fotos (servidor "
                                              "127.0.0.1, porta " + port + ", caminho /nao/existe/QOR_FOTOS.FDB).\n"
-                                             "Verifique se o caminho está correto e se o arquivo existe no "
-                                             "computador do servidor Firebird.\n\nDetalhe do servidor: "),
+                                             "O servidor Firebird não encontrou o arquivo do banco ou não conseguiu abri-lo.\nVerifique se o caminho está correto e se o arquivo existe no "
+                                             "computador do servidor Firebird."),
              qPrintable(messages_->errors[1]));
     QVERIFY(!messages_->errors[1].contains(password_));
+    // The server's own (English) text is not the operator's.
+    for (const QString& error : messages_->errors) QVERIFY2(!error.contains("Detalhe do servidor"), qPrintable(error));
 }
 
 void ViewPrincipalTest::the_port_takes_numbers_only() {
@@ -656,6 +660,25 @@ void ViewPrincipalTest::converter_without_a_municipality_asks_for_one() {
     QCOMPARE(window_->LineCount(), 0u);
     QVERIFY(window_->findChild<QPlainTextEdit*>("mmoLog")->toPlainText().isEmpty());
     QVERIFY(Button("btnConverter")->isEnabled());
+}
+
+void ViewPrincipalTest::the_diagnosis_before_converting_shows_its_summary_and_folder() {
+    dbs_[Page::tbsDesktop]->Exec({"insert into atendimento (id_unidade, id_atendimento) values (5, 1000005)"});
+    GoTo(Page::tbsConversao);
+    QList<QUrl> opened;
+    window_->SetUrlOpener([&opened](const QUrl& url) { opened << url; });
+    Button("btnDiagnosticar")->click();
+    const auto* painel = window_->findChild<TPainelDiagnostico*>();
+    QVERIFY(painel);
+    const QString resumo = window_->findChild<QLabel*>("lblDiagnostico")->text();
+    QVERIFY2(resumo.contains("Há dados que impedem a conversão"), qPrintable(resumo));
+    QVERIFY2(resumo.contains("Duração estimada da conversão: "), qPrintable(resumo));
+    QVERIFY(std::filesystem::exists(painel->Pasta() / "diagnostico.txt"));
+    Button("btnAbrirDiagnostico")->click();
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(painel->Pasta().string()))});
+    QVERIFY(messages_->errors.isEmpty());
+    std::filesystem::remove_all(painel->Pasta());
+    dbs_[Page::tbsDesktop]->Exec({"delete from atendimento"});
 }
 
 void ViewPrincipalTest::run_log_calls_from_another_thread_arrive_in_order() {

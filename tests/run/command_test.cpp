@@ -325,7 +325,7 @@ TEST_F(Commands, AConnectionThatFailsIsNamedWithItsServerPortAndPath) {
     const Outcome run = Run("run", config);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err.find("Não foi possível conectar ao banco fluxo de documentos (servidor 127.0.0.1, porta 1, "
-                           "caminho " + dbs_.papyrant->Path() + ").\nVerifique se o servidor Firebird está em "
+                           "caminho " + dbs_.papyrant->Path() + ").\nNenhum servidor Firebird respondeu nesse endereço e porta: o nome do servidor é desconhecido, ele está parado ou a porta é outra.\nVerifique se o servidor Firebird está em "
                            "execução nesse endereço e se a porta está correta.\n\nDetalhe do servidor: "),
               0u)
         << run.err;
@@ -354,7 +354,8 @@ TEST_F(Commands, AWrongPasswordIsNamedByCheckAndRunForEachConnection) {
         std::ofstream(config) << text;
         fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
         const std::string failure = std::string("Não foi possível conectar ao banco ") + c.role + " (servidor ";
-        const std::string what = ").\nVerifique o usuário e a senha.\n";
+        const std::string what =
+            ").\nO servidor Firebird não aceitou o usuário e a senha informados.\nVerifique o usuário e a senha.\n";
 
         const Outcome check = Run("check", config);
         EXPECT_EQ(check.code, 5) << c.section;
@@ -430,6 +431,10 @@ TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
     const Outcome run = Run("run", config);
     ::unsetenv("QOR_TESTE_FIM_NO_COMMIT");
     ASSERT_EQ(run.code, 97) << run.out << run.err;
+    // The program died before writing its record; the log it kept as it went is there.
+    const std::string records = ReadRecords(dir_);
+    EXPECT_NE(records.find("Pessoas: 2 - Registro(s) Convertido(s)!"), std::string::npos) << records;
+    EXPECT_EQ(records.find("\"resultado\""), std::string::npos) << records;
 
     const Outcome recover = Run("recover", config);
     EXPECT_NE(recover.out.find("Transação em limbo resolvida"), std::string::npos) << recover.out << recover.err;
@@ -468,6 +473,63 @@ TEST_F(Commands, TwoRunsStartedAtOnceOnlyOneProceeds) {
     ASSERT_EQ(std::system(line.c_str()), 0);
     std::multiset<std::string> codes{Read(dir_ / "a.code"), Read(dir_ / "b.code")};
     EXPECT_EQ(codes, (std::multiset<std::string>{"0\n", "2\n"})) << Read(dir_ / "a.txt") << Read(dir_ / "b.txt");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Every user table's rows, the columns of every table and every
+// generator's value: what a command that writes nothing leaves as it was.
+std::string Conteudo(const test::TempDatabase& ABase) {
+    db::Connection conexao("conteudo");
+    test::Attach(conexao, ABase);
+    std::string texto;
+    const auto juntar = [&texto](const test::TextRows& ALinhas) {
+        for (const auto& linha : ALinhas) {
+            for (const auto& valor : linha) texto += valor + "|";
+            texto += "\n";
+        }
+    };
+    juntar(test::Rows(conexao, "select rdb$relation_name, rdb$field_name, rdb$field_source from rdb$relation_fields "
+                               "order by 1, 2"));
+    for (const auto& tabela : test::Rows(conexao, "select trim(rdb$relation_name) from rdb$relations where "
+                                                  "rdb$system_flag = 0 and rdb$view_blr is null order by 1"))
+        juntar(test::Rows(conexao, "select * from " + tabela[0] + " order by 1"));
+    for (const auto& gerador :
+         test::Rows(conexao, "select trim(rdb$generator_name) from rdb$generators where rdb$system_flag = 0 order by 1"))
+        juntar(test::Rows(conexao, "select gen_id(" + gerador[0] + ", 0) from rdb$database"));
+    return texto;
+}
+
+// diagnose reads the desktop and photos only: the five databases keep
+// every row, column and generator; a fault that would stop the run gives
+// exit 7 and is named with its record.
+TEST_F(Commands, DiagnoseChangesNothingAndNamesWhatWouldStopTheRun) {
+    dbs_.desktop->Exec({"insert into pessoa (id_pessoa, nome, id_familia) values (1, 'MARIA DA SILVA', 0)",
+                        "insert into atendimento (id_unidade, id_atendimento) values (3, 1000000)"});
+    const fs::path config = Config();
+    const test::TempDatabase* bases[] = {dbs_.desktop.get(), dbs_.fotos.get(), dbs_.web.get(), dbs_.fileserver.get(),
+                                         dbs_.papyrant.get()};
+    std::vector<std::string> antes;
+    for (const auto* base : bases) antes.push_back(Conteudo(*base));
+
+    const Outcome diagnose = Run("diagnose", config);
+    EXPECT_EQ(diagnose.code, 7) << diagnose.out << diagnose.err;
+    EXPECT_NE(diagnose.out.find("[impede a conversão] Atendimento: atendimento com código a partir de 1000000 — 1 "
+                                "registro(s)."),
+              std::string::npos)
+        << diagnose.out;
+    EXPECT_NE(diagnose.out.find("Pasta do diagnóstico: " + dir_.string() + "/diagnostico-"), std::string::npos)
+        << diagnose.out;
+    ExpectNoPassword(diagnose.out + diagnose.err);
+    for (std::size_t i = 0; i < std::size(bases); ++i) EXPECT_EQ(Conteudo(*bases[i]), antes[i]) << bases[i]->Path();
+
+    dbs_.desktop->Exec({"delete from atendimento"});
+    EXPECT_EQ(Run("diagnose", config).code, 0);
+    EXPECT_NE(Run("check", config).out.find("qor-conversor diagnose --config"), std::string::npos);
 }
 
 }  // namespace

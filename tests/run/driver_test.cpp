@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <regex>
@@ -139,7 +140,8 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_TRUE(Logged(lines[1], "Bairros: 1 - Registro(s) Convertido(s)!"));
     EXPECT_EQ(lines[2], "Convertendo: Teste Falha");
-    EXPECT_NE(lines[3].find("QOR_TABELA_INEXISTENTE"), std::string::npos) << lines[3];
+    // The operator reads what the server's error means; its own text is a detail for the record.
+    EXPECT_EQ(lines[3], "O banco não tem a tabela QOR_TABELA_INEXISTENTE: o caminho informado aponta para outro banco.");
     EXPECT_TRUE(Logged(lines[4], "Conversão Finalizada"));
     EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(^\[\d\d:\d\d:\d\d\] - Duração total: 00:00:\d\d$)")))
         << lines[5];
@@ -151,6 +153,10 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_EQ(calls[1], "title Conversor QOR - São Paulo - SP");
     EXPECT_EQ(calls[3], "append Convertendo: Teste Grava");
     EXPECT_EQ(calls[4].substr(0, 10), "replace 1 ");
+    const auto detalhe = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("detalhe "); });
+    ASSERT_NE(detalhe, calls.end());
+    EXPECT_TRUE(detalhe->starts_with("detalhe Detalhe do servidor: Dynamic SQL Error")) << *detalhe;
+    EXPECT_NE(detalhe->find("QOR_TABELA_INEXISTENTE"), std::string::npos) << *detalhe;
     EXPECT_EQ(calls[calls.size() - 2], "disable");
     EXPECT_EQ(calls.back(), "message Conversão finalizada com erro no serviço Teste Falha. Veja o log da conversão.");
 
@@ -166,10 +172,14 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
                      "rdb$field_name = 'ID_DSKP'")
                     .empty());
 
-    // The record on disk: the same lines, and the report per service and script.
+    // The record on disk: the same lines with the server's detail after the
+    // failure, and the report per service and script.
     ASSERT_FALSE(report.registro.empty()) << report.falhaRegistro.value_or("");
     std::string expected;
-    for (const auto& line : lines) expected += std::regex_replace(line, std::regex("\r\n"), "\n") + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        expected += std::regex_replace(lines[i], std::regex("\r\n"), "\n") + "\n";
+        if (i == 3) expected += std::regex_replace(detalhe->substr(8), std::regex("\r\n"), "\n") + "\n";
+    }
     std::stringstream recorded;
     recorded << std::ifstream(report.registro / "log.txt").rdbuf();
     EXPECT_EQ(recorded.str(), expected);

@@ -33,6 +33,8 @@ public:
         calls_.push_back("replace " + std::to_string(index) + " " + line);
         lines_.at(index) = line;
     }
+    // Kept apart from the lines, as the window keeps it out of its log.
+    void Detalhe(const std::string& line) override { Record("detalhe " + line); }
     std::string Title() const override { return "Conversor QOR"; }
     void SetTitle(const std::string& title) override { Record("title " + title); }
     void DisableStartAndBack() override { Record("disable"); }

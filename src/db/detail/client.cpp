@@ -87,20 +87,25 @@ namespace {
 
 // Read-write, read committed (seeing the latest committed version), waiting
 // on locks unless told not to.
-Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st, bool wait) {
+Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st, bool wait, Access access) {
     Firebird::IXpbBuilder* tpb = Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
-    tpb->insertTag(st, isc_tpb_write);
-    tpb->insertTag(st, isc_tpb_read_committed);
-    tpb->insertTag(st, isc_tpb_rec_version);
+    if (access == Access::ReadOnlySnapshot) {
+        tpb->insertTag(st, isc_tpb_read);
+        tpb->insertTag(st, isc_tpb_concurrency);
+    } else {
+        tpb->insertTag(st, isc_tpb_write);
+        tpb->insertTag(st, isc_tpb_read_committed);
+        tpb->insertTag(st, isc_tpb_rec_version);
+    }
     tpb->insertTag(st, wait ? isc_tpb_wait : isc_tpb_nowait);
     return tpb;
 }
 
 }  // namespace
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait) {
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait, Access access) {
     return Call("start transaction", [&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* tpb = TransactionParameters(st, wait);
+        Firebird::IXpbBuilder* tpb = TransactionParameters(st, wait, access);
         Firebird::ITransaction* tra =
             attachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();

@@ -47,7 +47,7 @@ auto Call(const std::string& sql, Fn&& fn) {
     try {
         return fn(&status);
     } catch (const Firebird::FbException& e) {
-        throw Error(FormatStatus(e.getStatus()), sql, StatusEntries(e.getStatus()));
+        throw Error::FromServer(FormatStatus(e.getStatus()), sql, StatusEntries(e.getStatus()));
     }
 }
 
@@ -85,7 +85,10 @@ private:
     bool own_;
 };
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait = true);
+// How a transaction sees and touches the database.
+enum class Access { ReadWriteCommitted, ReadOnlySnapshot };
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait = true,
+                                         Access access = Access::ReadWriteCommitted);
 // An unsigned little-endian number of up to 8 bytes, as info replies carry them.
 std::int64_t LittleEndian(const unsigned char* bytes, unsigned length);
 

@@ -1,0 +1,121 @@
+#include "diagnosis/diagnostico.h"
+
+#include <fmt/format.h>
+
+#include "db/named_params.h"
+#include "db/statement.h"
+#include "run/conversion_driver.h"
+
+namespace qor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+db::Connection& Base(TProviderConnection& AProvider, TBaseConciliacao ABase) {
+    return ABase == TBaseConciliacao::Fotos ? AProvider.ConFotos : AProvider.ConDesktop;
+}
+
+db::ResultSet Ler(db::Connection& AConnection, const std::string& ASql) {
+    return db::Select(AConnection, db::ParseNamedParams(ASql), {});
+}
+
+std::vector<TRegistroAchado> Registros(db::Connection& AConnection, const char* ASql) {
+    const db::ResultSet rs = Ler(AConnection, ASql);
+    std::vector<TRegistroAchado> registros;
+    registros.reserve(rs.rows.size());
+    for (const auto& linha : rs.rows)
+        registros.push_back({linha.at(0).AsString(), linha.size() > 1 && !linha[1].IsNull() ? linha[1].AsString() : ""});
+    return registros;
+}
+
+// A snapshot that only reads, for as long as the diagnosis lasts, so that
+// every count sees the same moment and nothing can be written.
+class TLeituraDiagnostico {
+public:
+    explicit TLeituraDiagnostico(db::Connection& AConnection) : FConnection(AConnection) {
+        FConnection.StartReadOnlyTransaction();
+    }
+    ~TLeituraDiagnostico() {
+        try {
+            FConnection.Rollback();
+        } catch (...) {
+            // It only read.
+        }
+    }
+    TLeituraDiagnostico(const TLeituraDiagnostico&) = delete;
+    TLeituraDiagnostico& operator=(const TLeituraDiagnostico&) = delete;
+
+private:
+    db::Connection& FConnection;
+};
+
+TVolumes Volumes(TProviderConnection& AProvider, const std::vector<TEntidadeDiagnosticada>& AEntidades) {
+    TVolumes volumes;
+    for (const auto& entidade : AEntidades) volumes.registros += entidade.desktop;
+    for (const char* sql : {"select count(*), sum(octet_length(anexo)) from anexos where anexo is not null",
+                            "select count(*), sum(octet_length(foto1)) from fotos where foto1 is not null"}) {
+        const db::ResultSet rs = Ler(AProvider.ConFotos, sql);
+        volumes.arquivos += rs.rows.at(0).at(0).AsInt64();
+        if (!rs.rows[0][1].IsNull()) volumes.bytes += rs.rows[0][1].AsInt64();
+    }
+    return volumes;
+}
+
+std::string Milhares(std::int64_t AValor) {
+    std::string texto = std::to_string(AValor < 0 ? -AValor : AValor);
+    for (int i = static_cast<int>(texto.size()) - 3; i > 0; i -= 3) texto.insert(static_cast<std::size_t>(i), ".");
+    return AValor < 0 ? "-" + texto : texto;
+}
+
+}  // namespace
+
+bool TDiagnostico::Impede() const {
+    for (const auto& achado : achados)
+        if (achado.gravidade == TGravidade::Impede) return true;
+    return false;
+}
+
+std::string TDiagnostico::Texto() const {
+    std::string texto = "Volumes do desktop\n";
+    for (const auto& entidade : entidades)
+        texto += fmt::format("  {}: {} registro(s)\n", entidade.nome, Milhares(entidade.desktop));
+    texto += fmt::format("  Conteúdos de arquivos: {} arquivo(s), {:.1f} MiB\n", Milhares(volumes.arquivos),
+                         static_cast<double>(volumes.bytes) / (1024.0 * 1024.0));
+    texto += "\nAchados\n";
+    if (achados.empty()) texto += "  nenhum: nada nos dados impede a conversão ou se perde nela\n";
+    for (const auto& achado : achados)
+        texto += fmt::format("  [{}] {}: {} — {} registro(s). {}\n", TextoGravidade(achado.gravidade), achado.entidade,
+                             achado.nome, Milhares(static_cast<std::int64_t>(achado.registros.size())),
+                             achado.consequencia);
+    texto += "\nDuração estimada da conversão: " + FormatarDuracao(estimativa.duracao) + " (" + estimativa.origem +
+             ")\n";
+    texto += "Duração do diagnóstico: " + FormatarDuracao(duracao) + "\n";
+    texto += Impede() ? "Diagnóstico: há dados que impedem a conversão; corrija-os no desktop e diagnostique de novo.\n"
+                      : "Diagnóstico: nada impede a conversão.\n";
+    return texto;
+}
+
+TDiagnostico Diagnosticar(TProviderConnection& AProvider, const TTaxas& ATaxas) {
+    const auto inicio = Clock::now();
+    TLeituraDiagnostico desktop(AProvider.ConDesktop), fotos(AProvider.ConFotos);
+    TContextoConciliacao contexto(AProvider);
+    TDiagnostico diagnostico;
+    for (const TEntidadeSpec& spec : EntidadesConciliadas()) {
+        if (spec.baseDesktop == TBaseConciliacao::Web) continue;
+        const std::int64_t n = spec.contarDesktop
+                                   ? spec.contarDesktop(contexto)
+                                   : Ler(Base(AProvider, spec.baseDesktop), spec.desktop).rows.at(0).at(0).AsInt64();
+        diagnostico.entidades.push_back({spec.nome, n});
+    }
+    for (const TAchadoSpec& spec : AchadosDiagnostico()) {
+        TAchado achado{spec.entidade, spec.nome, spec.gravidade, spec.consequencia, {}};
+        achado.registros = spec.listar ? spec.listar(contexto) : Registros(Base(AProvider, spec.base), spec.sql);
+        if (!achado.registros.empty()) diagnostico.achados.push_back(std::move(achado));
+    }
+    diagnostico.volumes = Volumes(AProvider, diagnostico.entidades);
+    diagnostico.estimativa = Estimar(diagnostico.volumes, ATaxas);
+    diagnostico.duracao = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - inicio);
+    return diagnostico;
+}
+
+}  // namespace qor

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "diagnosis/diagnostico.h"
+#include "diagnosis/pasta_diagnostico.h"
+#include "support/five_databases.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Diagnostico : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::Attach(provider_.ConDesktop, *dbs_.desktop);
+        test::Attach(provider_.ConFotos, *dbs_.fotos);
+    }
+
+    const TAchado* Achado(const TDiagnostico& ADiagnostico, const std::string& ANome) {
+        const auto it = std::find_if(ADiagnostico.achados.begin(), ADiagnostico.achados.end(),
+                                     [&](const TAchado& a) { return a.nome == ANome; });
+        return it == ADiagnostico.achados.end() ? nullptr : &*it;
+    }
+
+    test::FiveDatabases dbs_{"diagnostico"};
+    TProviderConnection provider_;
+};
+
+// Each planted fault is found, with the record it lies in.
+TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
+    dbs_.desktop->Exec({
+        "insert into atendimento (id_unidade, id_atendimento) values (3, 1000000)",
+        "insert into visitas (id_unidade, id_visita) values (4, 2147000000)",
+        "insert into agenda_atendimento (id_agenda_atend, data, hora) values (9, '9999-12-31', '22:00')",
+        "insert into familia (id_familia) values (12)",
+        "insert into documento_anexo (id_anexo, extensao) values (7, '.pdf')",
+        "insert into documento_anexo (id_anexo, extensao) values (8, '.pdf')",
+    });
+    dbs_.fotos->Exec({"insert into anexos (id_anexo, anexo) values (8, null)",
+                      "insert into fotos (id_pessoa, foto1) values (10000000, x'FFD8')"});
+    const struct {
+        const char* nome;
+        TGravidade gravidade;
+        TRegistroAchado registro;
+    } casos[] = {
+        {"atendimento com código a partir de 1000000", TGravidade::Impede, {"3/1000000", "1000000"}},
+        {"visita com código acima de 2146483647", TGravidade::Impede, {"4/2147000000", "2148000000"}},
+        {"agendamento em 31/12/9999 a partir das 21h", TGravidade::Impede,
+         {"agenda_atendimento/9", "9999-12-31 22:00:00.0000"}},
+        {"foto de pessoa com código de 8 ou mais caracteres", TGravidade::Impede, {"10000000", "16"}},
+        {"família sem pessoas", TGravidade::PerdeDados, {"12", ""}},
+        {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {"7", ""}},
+        {"anexo com conteúdo nulo", TGravidade::PerdeDados, {"8", ""}},
+        {"foto de pessoa inexistente", TGravidade::PerdeDados, {"10000000", ""}},
+    };
+    const TDiagnostico diagnostico = Diagnosticar(provider_, TaxasDeReferencia());
+    EXPECT_TRUE(diagnostico.Impede());
+    for (const auto& caso : casos) {
+        const TAchado* achado = Achado(diagnostico, caso.nome);
+        ASSERT_TRUE(achado) << caso.nome << "\n" << diagnostico.Texto();
+        EXPECT_EQ(achado->gravidade, caso.gravidade) << caso.nome;
+        ASSERT_EQ(achado->registros.size(), 1u) << caso.nome;
+        EXPECT_EQ(achado->registros[0].chave, caso.registro.chave) << caso.nome;
+        EXPECT_EQ(achado->registros[0].valor, caso.registro.valor) << caso.nome;
+    }
+}
+
+// Clean data: nothing stops the run, and every entity is counted.
+TEST_F(Diagnostico, CleanDataStopsNothing) {
+    const TDiagnostico diagnostico = Diagnosticar(provider_, TaxasDeReferencia());
+    EXPECT_FALSE(diagnostico.Impede()) << diagnostico.Texto();
+    EXPECT_FALSE(diagnostico.entidades.empty());
+    EXPECT_NE(diagnostico.Texto().find("Diagnóstico: nada impede a conversão."), std::string::npos);
+}
+
+// The folder holds the report, its figures and one CSV per finding that
+// opens in a spreadsheet set to Portuguese.
+TEST_F(Diagnostico, TheFolderListsEachFindingsRecordsInACsvFile) {
+    dbs_.desktop->Exec({"insert into atendimento (id_unidade, id_atendimento) values (3, 1000001)"});
+    const TDiagnostico diagnostico = Diagnosticar(provider_, TaxasDeReferencia());
+    const fs::path parent = fs::path(dbs_.desktop->Path()).parent_path() / "diagnostico-pasta-teste";
+    fs::remove_all(parent);
+    const fs::path pasta = GravarDiagnostico(diagnostico, parent, std::chrono::system_clock::now());
+    EXPECT_TRUE(pasta.filename().string().starts_with("diagnostico-")) << pasta;
+    std::stringstream csv;
+    fs::path arquivo;
+    for (const auto& entrada : fs::directory_iterator(pasta))
+        if (entrada.path().filename().string().ends_with("-atendimento-com-codigo-a-partir-de-1000000.csv"))
+            arquivo = entrada.path();
+    ASSERT_FALSE(arquivo.empty());
+    csv << std::ifstream(arquivo).rdbuf();
+    EXPECT_EQ(csv.str(),
+              "\xEF\xBB\xBF\"entidade\";\"achado\";\"chave_desktop\";\"valor\"\r\n"
+              "\"Atendimento\";\"atendimento com código a partir de 1000000\";\"3/1000001\";\"1000001\"\r\n");
+    const auto figuras = nlohmann::json::parse(std::ifstream(pasta / "diagnostico.json"));
+    EXPECT_EQ(figuras["impede"], true);
+    EXPECT_GT(figuras["estimativa_segundos"].get<long>(), 0);
+    std::stringstream texto;
+    texto << std::ifstream(pasta / "diagnostico.txt").rdbuf();
+    EXPECT_EQ(texto.str(), diagnostico.Texto());
+    fs::remove_all(parent);
+}
+
+// The estimate learns from the last clean run how fast this server is: the
+// run took twice what the diagnosis before it estimated, so the next
+// estimate of the same volumes doubles.
+TEST(EstimativaDuracao, TheLastRunAfterADiagnosisScalesTheRates) {
+    const fs::path pasta = fs::temp_directory_path() / ("estimativa-" + std::to_string(::getpid()));
+    fs::remove_all(pasta);
+    const TVolumes volumes{500000, 10, 340000000};
+    const TEstimativa referencia = Estimar(volumes, TaxasDeReferencia());
+    EXPECT_EQ(referencia.duracao.count(), 17 + 10 + 10);
+    EXPECT_EQ(TaxasDaPasta(pasta).origem, TaxasDeReferencia().origem) << "no record: the reference rates";
+
+    fs::create_directories(pasta / "diagnostico-20261201-100000");
+    std::ofstream(pasta / "diagnostico-20261201-100000" / "diagnostico.json") << R"({"estimativa_segundos": 50})";
+    fs::create_directories(pasta / "conversao-20261201-110000");
+    std::ofstream(pasta / "conversao-20261201-110000" / "relatorio.json")
+        << R"({"resultado": "sucesso", "scripts": [{"segundos": 20}], "servicos": [{"segundos": 80}]})";
+    // A later failed run and a diagnosis made after the run teach nothing.
+    fs::create_directories(pasta / "conversao-20261202-110000");
+    std::ofstream(pasta / "conversao-20261202-110000" / "relatorio.json")
+        << R"({"resultado": "falha_servico", "servicos": [{"segundos": 1}]})";
+    fs::create_directories(pasta / "diagnostico-20261201-120000");
+    std::ofstream(pasta / "diagnostico-20261201-120000" / "diagnostico.json") << R"({"estimativa_segundos": 1})";
+
+    const TTaxas taxas = TaxasDaPasta(pasta);
+    EXPECT_EQ(Estimar(volumes, taxas).duracao.count(), 2 * referencia.duracao.count());
+    EXPECT_NE(taxas.origem.find("20261201-110000"), std::string::npos) << taxas.origem;
+    fs::remove_all(pasta);
+}
+
+}  // namespace
+}  // namespace qor
