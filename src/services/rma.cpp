@@ -1,6 +1,7 @@
 #include "services/rma.h"
 
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -160,6 +161,13 @@ std::unordered_map<std::int64_t, Trecho> TrechosPorUnidade(TQuery& AFamilias, co
     return trechos;
 }
 
+// The unit's type as the desktop's SQL compares it ("CRAS " = 'CRAS'):
+// trailing blanks do not count, case and leading blanks do.
+std::string_view SemBrancosFinais(std::string_view ATexto) {
+    while (!ATexto.empty() && ATexto.back() == ' ') ATexto.remove_suffix(1);
+    return ATexto;
+}
+
 }  // namespace
 
 TRMA::TRMA(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.RMA") {}
@@ -195,7 +203,7 @@ TResultadoConversao TRMA::Converter() {
         const std::unordered_map<std::int64_t, Trecho> por_unidade = TrechosPorUnidade(familias, f_unidade);
 
         for (unidades_desktop.First(); !unidades_desktop.Eof(); unidades_desktop.Next()) {
-            if (f_tipo.AsString() != fase.tipo) continue;
+            if (SemBrancosFinais(f_tipo.BytesView()) != fase.tipo) continue;
             ReportarProgresso(++feitas, total * 2);
             const auto trecho = por_unidade.find(f_id_unidade.AsLargeInt());
             if (trecho == por_unidade.end()) continue;
