@@ -46,6 +46,9 @@ TEST_F(Profissional, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
     WebPersons({{1, {}, -1, {}}, {2, 10, {}, 3}, {8, 10, 10, -1}, {9, 11, 11, -1}, {10, 13, 13, -1}, {11, 16, 16, -1},
                 {12, 17, 17, -1}, {13, 18, 18, -1}, {14, 19, 19, -1}, {15, 20, 20, -1}});
 
+    // A run started a second before midnight, days ago.
+    provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));
+
     EXPECT_EQ(RunService<TProfissional>(provider_),
               "Profissionais: 9 - Registro(s) Convertido(s)! 1 profissional(is) com mais de uma unidade: convertido "
               "só o vínculo com a unidade de menor código.");
@@ -66,8 +69,8 @@ TEST_F(Profissional, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
     // One link each, to the lowest desktop unit; unit 99 has no web unit.
     EXPECT_EQ(Web("select id_prf_pun, id_uni_pun from qor_profissional_unidade order by id_prf_pun"),
               (Rows{{"2", "40"}, {"3", "70"}}));
-    EXPECT_EQ(Web("select count(*) from qor_profissional_unidade where dta_inicio_pun > current_timestamp - 1"),
-              (Rows{{"2"}}));
+    // Linked since the run started.
+    EXPECT_EQ(Web("select distinct dta_inicio_pun from qor_profissional_unidade"), (Rows{{"2024-03-01 23:59:59"}}));
     // Past the highest id written (10), not the count (9).
     EXPECT_EQ(NextIdentity("qor_profissional", "id_prf", "cargo_prf"), "11");
 }
