@@ -58,9 +58,14 @@ Para cada entidade, a contagem no desktop, a contagem no web e cada diferença
 explicada pela regra que a causou; depois, as condições que toda base
 convertida cumpre. A última linha é o veredito. Não grava nada.
 
+Roda na pasta onde a conversão deixou seu registro (conversao-<início>): o dia
+da conversão, que os serviços usaram como "hoje", vem do registro da última
+conversão desta base web.
+
 Códigos de saída:
   0  todas as diferenças explicadas e todas as condições cumpridas
-  1  configuração, conexão ou linha de comando que não pode ser usada
+  1  configuração, conexão ou linha de comando que não pode ser usada, ou
+     nenhum registro de conversão desta base web na pasta atual
   6  há diferenças sem explicação ou uma condição violada)";
 
 constexpr const char* kDiagnoseFooter = R"(Exemplo:

@@ -1,8 +1,11 @@
 #include "app/reconcile_command.h"
 
+#include <filesystem>
+
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "reconciliation/conciliacao.h"
+#include "run/run_record.h"
 
 namespace qor::app {
 
@@ -10,6 +13,17 @@ int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostrea
     TProviderConnection provider;
     try {
         const RunConfig config = LoadConfig(AConfigFile);
+        // The run's day is the one its services counted "today" with,
+        // whenever the reconciliation is made.
+        const std::filesystem::path pasta = std::filesystem::current_path();
+        const auto record = FindLastRunRecord(pasta, config.web.path);
+        if (!record || !record->inicioLocal) {
+            AErr << "Nenhum registro de conversão da base web " << config.web.path << " em " << pasta.string()
+                 << " diz o dia da conversão: rode o reconcile na pasta em que a conversão deixou o seu registro "
+                    "(conversao-<início>).\n";
+            return kExitBadInput;
+        }
+        provider.SetInicioDaConversao(*record->inicioLocal);
         OpenConnection(provider.ConDesktop, config.desktop);
         OpenConnection(provider.ConFotos, config.fotos);
         OpenConnection(provider.ConWeb, config.web);

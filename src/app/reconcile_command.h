@@ -1,7 +1,8 @@
 #pragma once
 // qor-conversor reconcile: after a run, desktop against web counts per
 // entity with the rules that explain their differences, and the conditions
-// of a converted database. Writes nothing.
+// of a converted database. Writes nothing. Runs in the folder holding the
+// run's record, whose start gives the run's day.
 
 #include <ostream>
 #include <string>

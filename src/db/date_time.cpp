@@ -47,10 +47,12 @@ DateTime DateTime::FromTime(int hour, int minute, int second, int ticks_of_secon
                    static_cast<std::uint32_t>(ticks_of_second)};
 }
 
-DateTime DateTime::Now() {
-    const std::time_t now = std::time(nullptr);
+DateTime DateTime::Now() { return Local(std::chrono::system_clock::now()); }
+
+DateTime DateTime::Local(std::chrono::system_clock::time_point AWhen) {
+    const std::time_t when = std::chrono::system_clock::to_time_t(AWhen);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     return FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                      local.tm_sec);
 }

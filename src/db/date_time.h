@@ -3,6 +3,7 @@
 // 30 December 1899 and the time of day in ticks of 1/10000 s (Firebird's
 // own resolution), so that values round-trip exactly.
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,8 @@ struct DateTime {
     static DateTime FromTime(int hour, int minute, int second, int ticks_of_second = 0);
     // The machine's local date and time, to the second.
     static DateTime Now();
+    // AWhen as the machine's local clock reads it, to the second.
+    static DateTime Local(std::chrono::system_clock::time_point AWhen);
 
     void Decode(int& year, int& month, int& day) const;
     void DecodeTime(int& hour, int& minute, int& second, int& ticks_of_second) const;

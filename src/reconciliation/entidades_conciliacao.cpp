@@ -72,23 +72,18 @@ constexpr const char* kSemConteudo = "anexos sem conte√∫do no banco de fotos (n√
 // reference centres counting the participations started before the day of
 // the run and not waiting, PAEFI at the specialised centres counting them
 // all.
-#define ACOMPANHAMENTOS(filtro)                                                                                    \
+#define ACOMPANHAMENTOS(filtro)                                                                                     \
     "select count(*) from (select distinct p.id_familia, pfp.id_unidade from pessoa p join projeto_familia_pessoa " \
-    "pfp on pfp.id_pessoa = p.id_pessoa join projeto pr on pr.id_projeto = pfp.id_projeto join unidade uni on "   \
-    "uni.id_unidade = pfp.id_unidade where ((pr.tipo_suas = 1 and uni.tipo = 'CRAS' and exists (select 1 from "   \
-    "familia f where f.id_familia = p.id_familia) and pfp.dt_inicio < coalesce(cast(:dia_da_conversao as date), " \
-    "current_date) and pfp.flag_espera is null) or (pr.tipo_suas = 2 and uni.tipo = 'CREAS' and p.id_familia is " \
-    "not null))) acp" filtro
+    "pfp on pfp.id_pessoa = p.id_pessoa join projeto pr on pr.id_projeto = pfp.id_projeto join unidade uni on "     \
+    "uni.id_unidade = pfp.id_unidade where ((pr.tipo_suas = 1 and uni.tipo = 'CRAS' and exists (select 1 from "     \
+    "familia f where f.id_familia = p.id_familia) and pfp.dt_inicio < cast(:dia_da_conversao as date) and "         \
+    "pfp.flag_espera is null) or (pr.tipo_suas = 2 and uni.tipo = 'CREAS' and p.id_familia is not null))) acp" filtro
 
-// The run's day is the conversion person's birth date.
+// The run's day is the one the driver fixed at its start (or the run's
+// record states), whatever the day the reconciliation is made.
 std::int64_t Acompanhamentos(TContextoConciliacao& AContexto, const char* ASql) {
-    const auto dia = db::Select(AContexto.provider.ConWeb,
-                                db::ParseNamedParams("select pfi.dtnasc_pfi from qor_pessoa pes join qor_pessoa_fisica "
-                                                     "pfi on pfi.id_pes_pfi = pes.id_pes where pes.id_pes = 1 and "
-                                                     "pes.nome_pes = 'QOR_CONVERSAO'"),
-                                {});
     return db::Select(AContexto.provider.ConDesktop, db::ParseNamedParams(ASql),
-                      {dia.rows.empty() ? db::Value() : dia.rows[0][0]})
+                      {db::Value::Date(AContexto.provider.DiaDaConversao())})
         .rows.at(0)
         .at(0)
         .AsInt64();

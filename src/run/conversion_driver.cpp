@@ -186,6 +186,8 @@ TStartResult TConversionDriver::Verificar() {
     }
     FReport = TRunReport{};
     FReport.inicio = std::chrono::system_clock::now();
+    // The run's day, from the moment its record states.
+    FProvider.SetInicioDaConversao(db::DateTime::Local(FReport.inicio));
     // Made now, so that the commit decisions have their place from the first
     // service on (and so that the operator sees where the record will be).
     try {

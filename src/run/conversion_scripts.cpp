@@ -83,11 +83,11 @@ end)";
 // Web: an annotation without a case record gets one from its person, since
 // the web edition shows annotations only through a case record: the case
 // record of the person's family when there is one, else one personal case
-// record per person, shared by all of that person's annotations. A group
-// annotation's person is the one of its presence; an individual one's, the
-// attendance's. Annotations come sorted by person, so each person is looked
-// up once.
-constexpr const char* kProntuarioAnotacaoSQL = R"(execute block as
+// record per person, dated the run's day and shared by all of that person's
+// annotations. A group annotation's person is the one of its presence; an
+// individual one's, the attendance's. Annotations come sorted by person, so
+// each person is looked up once.
+constexpr const char* kProntuarioAnotacaoSQL = R"(execute block (dia_da_conversao date = :dia_da_conversao) as
 declare variable id_ano integer;
 declare variable id_pes integer;
 declare variable id_pes_anterior integer;
@@ -119,7 +119,7 @@ begin
         into :id_pro;
         if (id_pro is null) then
           insert into qor_prontuario (id_pes_pro, tipo_pro, data_pro, status_pro)
-          values (:id_pes, 1, current_date, 0) returning id_pro into :id_pro;
+          values (:id_pes, 1, :dia_da_conversao, 0) returning id_pro into :id_pro;
         id_pes_anterior = id_pes;
       end
       update qor_anotacao ano set ano.id_pro_ano = :id_pro
@@ -272,7 +272,10 @@ void BeforeConvert(TProviderConnection& AProvider) {
 }
 
 void AfterConvert(TProviderConnection& AProvider) {
-    AProvider.ConWeb.ExecSQL(kProntuarioAnotacaoSQL);
+    TQuery anotacoes(AProvider.ConWeb);
+    anotacoes.SetSQL(kProntuarioAnotacaoSQL);
+    anotacoes.ParamByName("dia_da_conversao").SetAsDate(AProvider.DiaDaConversao());
+    anotacoes.ExecSQL();
     AProvider.ConWeb.ExecSQL(kTotaisFamiliaSQL);
     AProvider.ConWeb.ExecSQL(kDomicilioFamiliaSQL);
     AProvider.ConPapyrant.ExecSQL(kConfiguracaoFluxoSQL);

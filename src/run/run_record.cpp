@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -188,6 +189,17 @@ std::pair<std::string, int> FolderOrder(const std::string& AName) {
     return {AName.substr(0, stamp), n};
 }
 
+// "YYYY-MM-DDTHH:MM:SS" and the offset, as the report writes the start.
+std::optional<db::DateTime> LocalTime(const std::string& AText) {
+    int year, month, day, hour, minute, second, used = 0;
+    const int read =
+        std::sscanf(AText.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used);
+    if (read != 6 || used != 19 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 60)
+        return std::nullopt;
+    return db::DateTime::FromParts(year, month, day, hour, minute, second);
+}
+
 }  // namespace
 
 std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& AParent,
@@ -203,7 +215,8 @@ std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& 
         if (!report.is_object() || report.value("base_web", "") != AWebDatabase) continue;
         const auto order = FolderOrder(name);
         if (last && order < lastOrder) continue;
-        TRunRecordSummary summary{entry.path(), report.value("inicio", ""), report.value("resultado", ""), {}, {}};
+        TRunRecordSummary summary{entry.path(), report.value("inicio", ""), report.value("resultado", ""), {}, {}, {}};
+        summary.inicioLocal = LocalTime(summary.inicio);
         for (const auto& servico : report.value("servicos", json::array())) {
             if (servico.value("falha", json()).is_null())
                 summary.committed.push_back(servico.value("nome", ""));

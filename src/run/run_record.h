@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/date_time.h"
 #include "run/conversion_driver.h"
 
 namespace qor {
@@ -44,6 +45,9 @@ struct TRunRecordSummary {
     std::string resultado;               // "sucesso", "falha_servico", "falha_script", "interrompida"
     std::vector<std::string> committed;  // display names of the services that committed, in order
     std::optional<std::string> failed;   // the service that failed, if one did
+    // The start as the run's local clock read it, which holds the run's
+    // day; none when the record's text is not such a time.
+    std::optional<db::DateTime> inicioLocal;
 };
 
 // The record of the run started last on the web database at AWebDatabase,

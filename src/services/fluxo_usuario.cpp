@@ -75,18 +75,24 @@ TResultadoConversao TFluxoUsuario::Converter() {
     if (profissionais.IsEmpty()) return Inseridos(kPlural, 0);
 
     TQuery& pessoas = web->OpenQuery(kPessoasProfissionais);
-    TQuery& usuarios = fluxo->OpenQuery(kUsuariosFluxo);
+    TQuery& usuarios_da_pessoa = fluxo->OpenQuery(kUsuariosFluxo);
+    TQuery& usuarios_homonimos = fluxo->OpenQuery(kUsuariosFluxo);
     auto usuario_insert = fluxo->NewBatchQuery(kUsuarioInsert);
     auto vinculo_update = web->NewBatchQuery(kVinculo);
     TQuery& ocupado = fluxo->NewQuery();
     ocupado.SetSQL(kLoginOcupado);
     auto link_pessoas = CreateMasterDetail(profissionais, pessoas, "id_profissional", "dskp_prf");
-    auto link_usuarios = CreateMasterDetail(pessoas, usuarios, "nome_pes;documento_pes", "");
+    // The user of the flow person the web person was linked to, however the
+    // document-flow database writes its name or document; failing that, a
+    // user whose person has the same upper-cased name and document.
+    auto link_usuario = CreateMasterDetail(pessoas, usuarios_da_pessoa, "id_pes_flx", "id_pes");
+    auto link_homonimos = CreateMasterDetail(pessoas, usuarios_homonimos, "nome_pes;documento_pes", "");
 
     const TField id_profissional = profissionais.FieldByName("id_profissional");
     const TField id_pes = pessoas.FieldByName("id_pes"), id_pes_flx = pessoas.FieldByName("id_pes_flx"),
                  nome = pessoas.FieldByName("nome_pes");
-    const TField id_usr = usuarios.FieldByName("id_usr");
+    const TField id_usr_da_pessoa = usuarios_da_pessoa.FieldByName("id_usr"),
+                 id_usr_homonimo = usuarios_homonimos.FieldByName("id_usr");
     TParam p_login = ocupado.ParamByName("login");
 
     // A login is free when no user of the document-flow database holds it
@@ -109,8 +115,9 @@ TResultadoConversao TFluxoUsuario::Converter() {
         ReportarProgresso(++feitos, total);
         if (pessoas.IsEmpty()) continue;  // no web person with a document
         std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsString());
-        if (!usuarios.IsEmpty()) {
-            vinculos.push_back({id_pes.AsLargeInt(), id_usr.AsLargeInt(), std::move(ajuda)});
+        if (!usuarios_da_pessoa.IsEmpty() || !usuarios_homonimos.IsEmpty()) {
+            const TField& usuario = usuarios_da_pessoa.IsEmpty() ? id_usr_homonimo : id_usr_da_pessoa;
+            vinculos.push_back({id_pes.AsLargeInt(), usuario.AsLargeInt(), std::move(ajuda)});
             continue;
         }
         const std::string base = GerarLoginUsuario(nome.AsString());

@@ -6,8 +6,9 @@ namespace qor {
 
 // A user of the document-flow database for every desktop professional with a
 // login whose web person has a document, recorded on the professional's web
-// rows (id_usr_prf). A person who already has a user there (same upper-cased
-// name and document) is linked to it; the others get a new user with a login
+// rows (id_usr_prf). A person whose flow person already has a user there is
+// linked to it (failing that, to the user of a flow person with the same
+// upper-cased name and document); the others get a new user with a login
 // made from the name, unique among the users there and those of the run, and
 // the initial password, which the run's report tells them to change.
 class TFluxoUsuario final : public TServiceBase {

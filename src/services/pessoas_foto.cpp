@@ -15,9 +15,10 @@ namespace qor {
 namespace {
 
 // Shaped like an attachment row for the file import; sem_foto marks a
-// photo row whose picture is NULL.
+// photo row whose picture is NULL. The description holds any integer id:
+// "Perfil_P" and up to eleven characters.
 constexpr const char* kFotos = R"(  select ft.id_pessoa as id_anexo, ft.id_pessoa,
-         cast('Perfil_P' || ft.id_pessoa as varchar(15)) as observacao,
+         cast('Perfil_P' || ft.id_pessoa as varchar(19)) as observacao,
          cast(null as varchar(1)) as extensao,
          iif(ft.foto1 is null, 1, 0) as sem_foto
   from fotos ft)";

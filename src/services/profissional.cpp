@@ -86,7 +86,7 @@ TResultadoConversao TProfissional::Converter() {
     auto pun = Parametros<TColunasUnidade>(*unidade_insert);
     const TField id_profissional = profissionais.FieldByName("id_profissional"),
                  cargo = profissionais.FieldByName("cargo"), cress = profissionais.FieldByName("cress"),
-                 cpf = profissionais.FieldByName("cpf");
+                 cpf = profissionais.FieldByName("cpf"), cnpj = profissionais.FieldByName("cnpj");
     const TField id_pes = pessoas.FieldByName("id_pes"), id_uni = unidades.FieldByName("id_uni");
 
     const std::size_t c = TDataSetUtils::IncArraySize(*profissional_insert, 1);
@@ -97,13 +97,16 @@ TResultadoConversao TProfissional::Converter() {
     prf.matricula.SetAsString(c, "-1");
     prf.perfil.SetAsInteger(c, kPerfil);
 
-    const db::DateTime inicio = db::DateTime::Now();
+    const db::DateTime inicio = FProvider.InicioDaConversao();
     const std::size_t total = profissionais.RecordCount();
     std::size_t com_outras_unidades = 0;
     std::int64_t posicao = 1;
     for (profissionais.First(); !profissionais.Eof(); profissionais.Next(), ++posicao) {
         ReportarProgresso(static_cast<std::size_t>(posicao), total);
-        if (EmBranco(cpf.AsString())) continue;
+        // A blank taxpayer number gives way to the company number, as a
+        // missing one does in the source: the persons service made this
+        // professional's web person either way.
+        if (EmBranco(cpf.AsString()) && EmBranco(cnpj.AsString())) continue;
 
         const std::int64_t id_prf = posicao + 1;
         const std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsLargeInt());

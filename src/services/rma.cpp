@@ -1,6 +1,7 @@
 #include "services/rma.h"
 
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -27,8 +28,9 @@ namespace {
 // the outer ones would (the conditions on project and participation drop
 // every row those do not match) and let the server start from the projects.
 
-// PAIF participations at a reference centre that started before today and
-// are not waiting; one row per participation, a family's rows together.
+// PAIF participations at a reference centre that started before the run's
+// day and are not waiting; one row per participation, a family's rows
+// together.
 constexpr const char* kFamiliasPaif = R"(  select f.id_familia, pfp.id_unidade, pfp.dt_inicio
   from familia f
   inner join pessoa p on p.id_familia = f.id_familia
@@ -36,7 +38,7 @@ constexpr const char* kFamiliasPaif = R"(  select f.id_familia, pfp.id_unidade, 
   inner join projeto pr on pr.id_projeto = pfp.id_projeto
   where pr.tipo_suas = 1 and
         pfp.id_unidade is not null and
-        pfp.dt_inicio < current_date and
+        pfp.dt_inicio < cast(:dia_da_conversao as date) and
         pfp.flag_espera is null
   order by pfp.id_unidade, f.id_familia)";
 
@@ -160,6 +162,13 @@ std::unordered_map<std::int64_t, Trecho> TrechosPorUnidade(TQuery& AFamilias, co
     return trechos;
 }
 
+// The unit's type as the desktop's SQL compares it ("CRAS " = 'CRAS'):
+// trailing blanks do not count, case and leading blanks do.
+std::string_view SemBrancosFinais(std::string_view ATexto) {
+    while (!ATexto.empty() && ATexto.back() == ' ') ATexto.remove_suffix(1);
+    return ATexto;
+}
+
 }  // namespace
 
 TRMA::TRMA(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.RMA") {}
@@ -185,7 +194,7 @@ TResultadoConversao TRMA::Converter() {
     const std::size_t total = unidades_desktop.RecordCount();
     std::size_t feitas = 0;
     for (const Fase& fase : fases) {
-        TQuery& familias = desktop->OpenQuery(fase.familias);
+        TQuery& familias = AbrirNoDiaDaConversao(*desktop, fase.familias);
         auto link_prontuarios = CreateMasterDetail(familias, prontuarios, "id_familia", "id_dskp");
         auto link_unidades = CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
         const TField f_familia = familias.FieldByName("id_familia"), f_unidade = familias.FieldByName("id_unidade"),
@@ -195,7 +204,7 @@ TResultadoConversao TRMA::Converter() {
         const std::unordered_map<std::int64_t, Trecho> por_unidade = TrechosPorUnidade(familias, f_unidade);
 
         for (unidades_desktop.First(); !unidades_desktop.Eof(); unidades_desktop.Next()) {
-            if (f_tipo.AsString() != fase.tipo) continue;
+            if (SemBrancosFinais(f_tipo.BytesView()) != fase.tipo) continue;
             ReportarProgresso(++feitas, total * 2);
             const auto trecho = por_unidade.find(f_id_unidade.AsLargeInt());
             if (trecho == por_unidade.end()) continue;

@@ -1,7 +1,11 @@
 #include "services/service.h"
 
+#include "data/dataset_factory.h"
+
 namespace qor {
 namespace {
+
+constexpr const char* kDiaDaConversao = "dia_da_conversao";
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -20,6 +24,14 @@ void TServiceBase::ReportarProgresso(std::size_t ADone, std::size_t ATotal) {
     if (ADone < ATotal && agora - FUltimoProgresso < kIntervalo) return;
     FUltimoProgresso = agora;
     FProgresso(ADone, ATotal);
+}
+
+TQuery& TServiceBase::AbrirNoDiaDaConversao(IDataSetFactory& AFactory, const std::string& ASql) {
+    TQuery& query = AFactory.NewQuery();
+    query.SetSQL(ASql);
+    if (query.HasParam(kDiaDaConversao)) query.ParamByName(kDiaDaConversao).SetAsDate(FProvider.DiaDaConversao());
+    query.Open();
+    return query;
 }
 
 std::string TServiceBase::NomeDoModulo(const std::string& AModule) {

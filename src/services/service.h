@@ -15,6 +15,8 @@
 
 namespace qor {
 
+class IDataSetFactory;
+
 class IService {
 public:
     virtual ~IService() = default;
@@ -75,6 +77,11 @@ protected:
     // Passes at most a few reports a second on, and always the last one
     // (ADone == ATotal).
     void ReportarProgresso(std::size_t ADone, std::size_t ATotal);
+
+    // Opens ASql through AFactory with the run's day in :dia_da_conversao,
+    // where it names one: what the service means by "today", never the
+    // clock's, so that a run crossing midnight keeps one day.
+    TQuery& AbrirNoDiaDaConversao(IDataSetFactory& AFactory, const std::string& ASql);
 
     TProviderConnection& FProvider;
 

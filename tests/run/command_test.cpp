@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "data/web_catalog.h"
 #include "db/limbo.h"
@@ -238,6 +241,52 @@ TEST_F(Commands, FinishedRunIsConvertedNotInterrupted) {
     EXPECT_EQ(recover.code, 2);
     EXPECT_NE(recover.err.find("terminou com sucesso"), std::string::npos) << recover.err;
     EXPECT_TRUE(TWebCatalog::Read(*dbs_.web->Connect()).HasColumn("qor_agenda", "id_cnv"));
+}
+
+// The run's services counted "before today" with the day the run started;
+// reconcile, on whatever later day, takes that day from the run's record.
+TEST_F(Commands, ReconcileCountsWithTheRunsDayFromItsRecord) {
+    // A PAIF participation at a reference centre that started yesterday.
+    dbs_.desktop->Exec({"insert into unidade (id_unidade, nome, tipo) values (1, 'CRAS NORTE', 'CRAS')",
+                        "insert into familia (id_familia, dt_cadastro) values (1, '2020-01-01')",
+                        "insert into pessoa (id_pessoa, nome, id_familia, data_nascimento, flag_responsavel) values "
+                        "(1, 'ANA LIMA', 1, '1980-01-01', 'S')",
+                        "insert into projeto (id_projeto, projeto, tipo_suas) values (1, 'PAIF', 1)",
+                        "insert into projeto_familia_pessoa (id_projeto, id_pessoa, dt_inicio, id_unidade) values "
+                        "(1, 1, current_date - 1, 1)"});
+    const fs::path config = Config();
+    const Outcome run = Run("run", config);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const Outcome reconcile = Run("reconcile", config);
+    EXPECT_EQ(reconcile.code, 0) << reconcile.out << reconcile.err;
+
+    // Had the run started the day before, that participation would not have
+    // started before its day: the record's day, not the clock's, decides.
+    fs::path report;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename().string().starts_with("conversao-")) report = entry.path() / "relatorio.json";
+    nlohmann::json record = nlohmann::json::parse(Read(report));
+    const std::time_t ontem = std::time(nullptr) - 24 * 3600;
+    std::tm local{};
+    localtime_r(&ontem, &local);
+    char inicio[32];
+    std::strftime(inicio, sizeof inicio, "%Y-%m-%dT23:59:59%z", &local);
+    record["inicio"] = inicio;
+    std::ofstream(report) << record.dump(2);
+    const Outcome dayBefore = Run("reconcile", config);
+    EXPECT_EQ(dayBefore.code, 6) << dayBefore.out << dayBefore.err;
+    EXPECT_NE(dayBefore.out.find("[FALHA] Acompanhamentos do RMA"), std::string::npos) << dayBefore.out;
+
+    // Without the record there is no day to count with.
+    fs::remove_all(report.parent_path());
+    const Outcome noRecord = Run("reconcile", config);
+    EXPECT_EQ(noRecord.code, 1);
+    EXPECT_TRUE(noRecord.err.starts_with("Nenhum registro de conversão da base web " + dbs_.web->Path() + " em "))
+        << noRecord.err;
+    EXPECT_NE(noRecord.err.find(" diz o dia da conversão: rode o reconcile na pasta em que a conversão deixou o seu "
+                                "registro"),
+              std::string::npos)
+        << noRecord.err;
 }
 
 TEST_F(Commands, CheckNamesAMissingWebColumn) {

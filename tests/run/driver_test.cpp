@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "db/error.h"
 #include "run/carriers.h"
 #include "run/conversion_driver.h"
+#include "run/run_record.h"
 #include "support/fake_run_log.h"
 #include "support/fake_services.h"
 #include "support/five_databases.h"
@@ -96,6 +98,17 @@ public:
         AdicionarDetalhe("Usuarios: login jose.souza - JOSE SOUZA");
         FProvider.ConWeb.ExecSQL("insert into qor_tabela_inexistente (id) values (1)");
         return {"nunca", std::nullopt};
+    }
+};
+
+// Notes the run's start as the provider hands it to the services.
+std::optional<db::DateTime> g_inicioVisto;
+class TAnotaInicio final : public TServiceBase {
+public:
+    explicit TAnotaInicio(TProviderConnection& p) : TServiceBase(p, "Services.Teste.Inicio") {}
+    TResultadoConversao Converter() override {
+        g_inicioVisto = FProvider.InicioDaConversao();
+        return Convertidos("Inicios", 1);
     }
 };
 
@@ -389,6 +402,24 @@ TEST_F(Driver, ServiceDetailsFollowTheCountLineOnceCommitted) {
     EXPECT_EQ(json["servicos"][0]["detalhes"],
               nlohmann::json({"Usuarios: 1 criado(s):", "Usuarios: login maria.silva - MARIA SILVA"}));
     EXPECT_TRUE(json["servicos"][1]["detalhes"].empty());
+}
+
+// The run's day is fixed once, when it starts: every service and the
+// reconciliation get the start the record states, never an earlier run's
+// nor the clock's of their own moment.
+TEST_F(Driver, TheRunsStartIsFixedAtStartForTheServicesAndTheRecord) {
+    ChooseMunicipio();
+    provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));  // an earlier run's
+    TConversionDriver driver(provider_, log_, {Make<TAnotaInicio>}, records_);
+    ASSERT_EQ(driver.Start(), TStartResult::Started);
+    const TRunReport report = driver.Wait();
+    ASSERT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
+
+    ASSERT_TRUE(g_inicioVisto.has_value());
+    EXPECT_EQ(g_inicioVisto->ToIso(), db::DateTime::Local(report.inicio).ToIso());
+    const auto record = FindLastRunRecord(records_, report.baseWeb);
+    ASSERT_TRUE(record && record->inicioLocal) << (record ? record->inicio : "no record");
+    EXPECT_EQ(record->inicioLocal->ToIso(), g_inicioVisto->ToIso());
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ TEST_F(Scripts, FinishingDerivesCaseRecordsDwellingsAndTotalsThenDropsTheCarrier
          "insert into qor_anotacao (id_ano, id_ate_ano) values (1, 100)",
          "insert into qor_anotacao (id_ano, id_ate_ano, id_pro_ano) values (2, 100, 999)"});
 
+    // A run started a second before midnight, days ago: its day dates the
+    // case records made now.
+    provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));
     AfterConvert(provider_);
 
     EXPECT_EQ(Rows(provider_.ConWeb,
@@ -134,11 +137,10 @@ TEST_F(Scripts, FinishingDerivesCaseRecordsDwellingsAndTotalsThenDropsTheCarrier
                    "inner join qor_domicilio dom on dom.id_dom = fdm.id_dom_fdm where dom.id_dom <> 500"),
               (Table{{"1", "2020-01-02", "S", "0", "1", "2020-01-02"}}));
 
-    const Table prontuarios = Rows(provider_.ConWeb,
-                                   "select id_pro, id_pes_pro, tipo_pro, status_pro, "
-                                   "iif(data_pro = current_date, 'hoje', 'outro') from qor_prontuario");
+    const Table prontuarios =
+        Rows(provider_.ConWeb, "select id_pro, id_pes_pro, tipo_pro, status_pro, data_pro from qor_prontuario");
     ASSERT_EQ(prontuarios.size(), 1u);
-    EXPECT_EQ(prontuarios[0][1] + prontuarios[0][2] + prontuarios[0][3] + prontuarios[0][4], "1110hoje");
+    EXPECT_EQ(prontuarios[0][1] + prontuarios[0][2] + prontuarios[0][3] + " " + prontuarios[0][4], "1110 2024-03-01");
     EXPECT_EQ(Rows(provider_.ConWeb, "select id_ano, id_pro_ano from qor_anotacao order by id_ano"),
               (Table{{"1", prontuarios[0][0]}, {"2", "999"}}));
 

@@ -229,13 +229,15 @@ TEST_F(Prontuario, PersonsWithoutADesktopFamilyGetAFamilyOfTheirOwn) {
     Member(1, 2, "'S'");
     WebExec({"alter table qor_familia alter column id_fam restart with 1"});
     Person(2, 100, 10);
-    Person(3, 101, 0, "'N'", "0", "NULL");          // no family, no registration date: today
+    Person(3, 101, 0, "'N'", "0", "NULL");          // no family, no registration date: the run's day
     Person(4, 102, 0, "'N'", "0", "'2015-07-08'");  // no family
     Professional(2, 5, 9);                          // a professional: none
     WebExec(
         {"insert into qor_pessoa (id_pes, tipo_pes, nome_pes, id_pla, dskp_prf) values (1, 0, 'QOR_CONVERSAO', 0, "
          "-1)"});
-    const std::string today = Web("select current_date from rdb$database")[0][0];
+    // A run started a second before midnight, days ago.
+    provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));
+    const std::string today = "2024-03-01";
 
     EXPECT_EQ(RunService<TProntuario>(provider_),
               "Prontuarios: 3 - Registro(s) Convertido(s)! (responsáveis definidos: 0, profissionais: 0, "

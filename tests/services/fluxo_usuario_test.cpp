@@ -92,6 +92,43 @@ TEST_F(FluxoUsuario, UsersCreatedWithFreeLoginsOrLinkedToTheirExistingUser) {
                                         "[Fluxo] Usuarios: login ANTONIO - ANTONIO"}));
 }
 
+// The flow persons service links a web person to a flow person by name and
+// birth date, whatever the flow person's document or accents say; a user
+// that flow person has is the professional's, not a second account.
+TEST_F(FluxoUsuario, UsersOfTheLinkedFlowPersonAreKeptHoweverTheFlowWritesThePerson) {
+    struct Case {
+        int id;  // desktop professional; its web person is id - 8, flow person id + 700, user id + 800
+        const char* nome;
+        const char* documento;
+        const char* nome_fluxo;
+        const char* documento_fluxo;
+    };
+    const Case cases[] = {
+        {10, "Maria da Silva", "12345678909", "Maria da Silva", "123.456.789-09"},
+        {11, "JOSE DOS SANTOS", "98765432100", "José dos Santos", "98765432100"},
+        {12, "Ana Lima", "11122233344", "Ana Lima", "11122233344"},  // a namesake with a user too
+    };
+    for (const Case& c : cases) {
+        const std::string prf = std::to_string(c.id), pes = std::to_string(c.id - 8), flx = std::to_string(c.id + 700),
+                          usr = std::to_string(c.id + 800);
+        Desktop({"insert into profissionais (id_profissional, nome) values (" + prf + ", '" + c.nome + "')",
+                 "insert into usuarios (id_usuario, id_profissional, usuario) values (" + prf + ", " + prf + ", 'u')"});
+        WebExec({"insert into qor_pessoa (id_pes, tipo_pes, nome_pes, documento_pes, id_pes_flx, dskp_prf) values (" +
+                     pes + ", 0, '" + c.nome + "', '" + c.documento + "', " + flx + ", " + prf + ")",
+                 "insert into qor_profissional (id_prf, id_pes_prf) values (" + pes + ", " + pes + ")"});
+        FlowPerson(c.id + 700, c.nome_fluxo, c.documento_fluxo, "null");
+        FlowExec({"insert into aut_usuario (id_usr, login_usr, tipo_usr, id_pes_usr) values (" + usr + ", 'antigo" +
+                  prf + "', 0, " + flx + ")"});
+    }
+    FlowPerson(799, "Ana Lima", "11122233344", "null");
+    FlowExec({"insert into aut_usuario (id_usr, login_usr, tipo_usr, id_pes_usr) values (799, 'ana.lima', 0, 799)"});
+
+    EXPECT_EQ(RunService<TFluxoUsuario>(provider_), "[Fluxo] Usuarios: 0 - Registro(s) Inserido(s)!");
+    EXPECT_EQ(FlowRows("select count(*) from aut_usuario"), (Rows{{"4"}}));
+    EXPECT_EQ(Web("select id_prf, id_usr_prf from qor_profissional order by id_prf"),
+              (Rows{{"2", "810"}, {"3", "811"}, {"4", "812"}}));
+}
+
 TEST_F(FluxoUsuario, UsersTakeThePasswordHashesMadeAheadFirst) {
     for (const auto& [id, nome] : {std::pair{10, "Maria Silva"}, std::pair{11, "Joao Souza"}}) {
         const std::string prf = std::to_string(id), pes = std::to_string(id - 8);

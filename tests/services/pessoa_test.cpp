@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <set>
 
@@ -20,12 +19,16 @@ using test::RunService;
 using Rows = test::TextRows;
 
 constexpr int kMunicipio = 3506003;  // Bauru, known to the web database
+constexpr const char* kDiaDaConversao = "2024-03-01";
 
 class Pessoa : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         provider_.SetMunicipio(kMunicipio);
+        // A run started a second before midnight, days ago: its "today" is
+        // that day, whatever the clock says when the service runs.
+        provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));
     }
 
     // A desktop person with the given columns besides its id.
@@ -58,13 +61,6 @@ protected:
     }
 };
 
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
 bool PassesTaxpayerCheckDigits(const std::string& cpf) {
     if (cpf.size() != 11) return false;
     for (int check = 9; check <= 10; ++check) {
@@ -93,8 +89,9 @@ TEST_F(Pessoa, TwoPersonsBecomeIdsTwoAndThreeAfterTheConversionPerson) {
     const std::string document = Web("select documento_pes from qor_pessoa where id_pes = 1")[0][0];
     EXPECT_TRUE(PassesTaxpayerCheckDigits(document)) << document;
     // The conversion person's physical data: its id and the day of the run.
-    EXPECT_EQ(Web("select id_pes_pfi, dtnasc_pfi, sexo_pfi, nome_social_pfi from qor_pessoa_fisica where id_pes_pfi = 1"),
-              (Rows{{"1", Today(), "", ""}}));
+    EXPECT_EQ(
+        Web("select id_pes_pfi, dtnasc_pfi, sexo_pfi, nome_social_pfi from qor_pessoa_fisica where id_pes_pfi = 1"),
+        (Rows{{"1", kDiaDaConversao, "", ""}}));
     // The identity goes on after the highest id.
     WebExec({"insert into qor_pessoa (nome_pes) values ('nova')"});
     EXPECT_EQ(Web("select id_pes from qor_pessoa where nome_pes = 'nova'"), (Rows{{"4"}}));
@@ -119,9 +116,9 @@ TEST_F(Pessoa, PersonRowAndCarriersFollowTheDesktopRow) {
         "dskp_id_parentesco, dskp_dt_cadastro, char_length(dskp_observacao) from qor_pessoa where id_pes > 1 "
         "order by id_pes");
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0", "", "", "0", "0", "N", "0", Today(), "0"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0", "", "", "0", "0", "N", "0", kDiaDaConversao, "0"}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "1", "S", "12345678909", "57", "57", "S", "3", "2020-05-04", "200"}));
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "0", "", "", "0", "0", "N", "0", Today(), "0"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "0", "", "", "0", "0", "N", "0", kDiaDaConversao, "0"}));
     EXPECT_EQ(rows[3][9], "200");
     EXPECT_EQ(Web("select right(dskp_observacao, 2) from qor_pessoa where id_dskp = 4"), (Rows{{"aç"}}));
 }

@@ -92,5 +92,21 @@ TEST_F(PessoasFoto, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
     EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arqfoto_pes = id_dskp"), (Rows{{"700"}}));
 }
 
+TEST_F(PessoasFoto, DescriptionHoldsDesktopIdsOfAnyLength) {
+    const std::pair<int, const char*> cases[] = {
+        {9999999, "Perfil_P9999999.jpeg"},
+        {10000000, "Perfil_P10000000.jpeg"},
+        {2147483647, "Perfil_P2147483647.jpeg"},
+    };
+    int id_pes = 2;
+    for (const auto& [desktop, descricao] : cases) WebPersons({{id_pes++, desktop, {}, 0}});
+    for (const auto& [desktop, descricao] : cases) Photo(desktop, "\xFF\xD8 foto");
+
+    EXPECT_EQ(RunService<TPessoasFoto>(provider_), "Fotos de perfil: 3 - Registro(s) Convertido(s)!");
+    Rows expected;
+    for (const auto& [desktop, descricao] : cases) expected.push_back({"Anexo_" + std::to_string(desktop), descricao});
+    EXPECT_EQ(Files("select nome_arq, descricao_arq from gr_arquivos order by char_length(nome_arq)"), expected);
+}
+
 }  // namespace
 }  // namespace qor

@@ -34,16 +34,23 @@ TEST_F(Profissional, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
              "insert into profissionais (id_profissional, cress) values (15, 'CRESS 5')",
              "insert into profissionais (id_profissional, cress, cpf) values (16, 'OAB 1 e CRESS 2', '3')",
              "insert into profissionais (id_profissional, cress, cpf) values (17, '', '4')",
+             // An empty or blank taxpayer number gives way to the company number.
+             "insert into profissionais (id_profissional, cpf, cnpj) values (18, '', '12.345.678/0001-90')",
+             "insert into profissionais (id_profissional, cpf, cnpj) values (19, '  ', '98.765.432/0001-10')",
+             "insert into profissionais (id_profissional, cpf, cnpj) values (20, ' ', ' ')",
              "insert into profissional_unidade values (10, 7)", "insert into profissional_unidade values (10, 4)",
              "insert into profissional_unidade values (11, 7)", "insert into profissional_unidade values (13, 99)"});
     WebExec({"insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (40, 'CRAS Norte', '4')",
              "insert into qor_unidades (id_uni, nome_uni, sigla_uni) values (70, 'CREAS', '7')"});
     // Person 2 is the desktop person 10, not the professional 10.
     WebPersons({{1, {}, -1, {}}, {2, 10, {}, 3}, {8, 10, 10, -1}, {9, 11, 11, -1}, {10, 13, 13, -1}, {11, 16, 16, -1},
-                {12, 17, 17, -1}});
+                {12, 17, 17, -1}, {13, 18, 18, -1}, {14, 19, 19, -1}, {15, 20, 20, -1}});
+
+    // A run started a second before midnight, days ago.
+    provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));
 
     EXPECT_EQ(RunService<TProfissional>(provider_),
-              "Profissionais: 7 - Registro(s) Convertido(s)! 1 profissional(is) com mais de uma unidade: convertido "
+              "Profissionais: 9 - Registro(s) Convertido(s)! 1 profissional(is) com mais de uma unidade: convertido "
               "só o vínculo com a unidade de menor código.");
     const Rows expected{
         {"1", "1", "CONVERSAO DE DADOS", "-1", "", ""},
@@ -53,6 +60,8 @@ TEST_F(Profissional, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
         {"6", "0", "", "14", "", "77"},  // no web person: 0, as the persons service always makes one
         {"7", "11", "", "16", "CRESS", "12"},
         {"8", "12", "", "17", "", ""},
+        {"9", "13", "", "18", "", ""},
+        {"10", "14", "", "19", "", ""},
     };
     EXPECT_EQ(Web("select id_prf, id_pes_prf, cargo_prf, matricula_prf, conselho_prf, nroconselho_prf "
                   "from qor_profissional order by id_prf"),
@@ -60,10 +69,10 @@ TEST_F(Profissional, CouncilsNumbersPersonsUnitsAndSkippedPositions) {
     // One link each, to the lowest desktop unit; unit 99 has no web unit.
     EXPECT_EQ(Web("select id_prf_pun, id_uni_pun from qor_profissional_unidade order by id_prf_pun"),
               (Rows{{"2", "40"}, {"3", "70"}}));
-    EXPECT_EQ(Web("select count(*) from qor_profissional_unidade where dta_inicio_pun > current_timestamp - 1"),
-              (Rows{{"2"}}));
-    // Past the highest id written (8), not the count (7).
-    EXPECT_EQ(NextIdentity("qor_profissional", "id_prf", "cargo_prf"), "9");
+    // Linked since the run started.
+    EXPECT_EQ(Web("select distinct dta_inicio_pun from qor_profissional_unidade"), (Rows{{"2024-03-01 23:59:59"}}));
+    // Past the highest id written (10), not the count (9).
+    EXPECT_EQ(NextIdentity("qor_profissional", "id_prf", "cargo_prf"), "11");
 }
 
 TEST(ProfissionalConselho, LaterWordsOfTheListWin) {

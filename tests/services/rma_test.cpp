@@ -161,6 +161,46 @@ TEST_F(RMA, NumberedInTheOrderOfTheDesktopUnitsThenByFamily) {
                     {"53", "4", "21", "2024-01-01 00:00:00"}}));
 }
 
+// The desktop's SQL reads "CRAS " as 'CRAS', and so do the phases; case and
+// leading blanks still tell another type.
+TEST_F(RMA, UnitTypesCountWithoutTheirTrailingBlanks) {
+    struct Case {
+        const char* tipo;
+        int projeto;  // 1: PAIF, 2: PAEFI
+        bool acompanhada;
+    };
+    const Case cases[] = {
+        {"CRAS ", 1, true}, {"CRAS     ", 1, true}, {"CREAS ", 2, true}, {" CRAS", 1, false}, {"Creas ", 2, false},
+    };
+    int unidade = 50;
+    for (const Case& c : cases) {
+        Unit(unidade, unidade, 0);
+        Desktop({Fmt("insert into unidade (id_unidade, tipo) values ({}, '{}')", unidade, c.tipo)});
+        Participation(unidade, 700, c.projeto, unidade, "'2024-01-01'");
+        ++unidade;
+    }
+    Run();
+    Rows expected;
+    unidade = 50;
+    for (const Case& c : cases) {
+        if (c.acompanhada) expected.push_back({std::to_string(unidade)});
+        ++unidade;
+    }
+    EXPECT_EQ(Web("select id_uni_pun from qor_prontuario_unidades order by id_uni_pun"), expected);
+}
+
+// A run started a second before midnight, days ago: a PAIF participation
+// that started that day has not started before the run's day, whatever the
+// clock says when the service runs.
+TEST_F(RMA, PaifParticipationsCountWhenTheyStartedBeforeTheRunsDay) {
+    provider_.SetInicioDaConversao(db::DateTime::FromParts(2024, 3, 1, 23, 59, 59));
+    Participation(1, 700, 1, 10, "'2024-02-29'");
+    Participation(2, 701, 1, 10, "'2024-03-01'");
+    EXPECT_EQ(Run(), "Familias em Acompanhamentos: 1 - Registro(s) Convertido(s)!");
+    EXPECT_EQ(Web("select id_pro_pun, dta_inicio_pun from qor_prontuario_unidades"),
+              (Rows{{"71", "2024-02-29 00:00:00"}}));
+}
+
 TEST_F(RMA, FamiliesWithoutCaseRecordOrUnitAreSkippedAndCounted) {
     WebExec({"alter table qor_atendimentos alter column id_ate restart with 50"});
     Participation(1, 799, 1, 10, "'2024-01-01'");  // no web case record
