@@ -49,11 +49,6 @@ const char* TextoGravidade(TGravidade AGravidade) {
 const std::vector<TAchadoSpec>& AchadosDiagnostico() {
     // In the order the services meet them; the first that stops the run stops everything after it.
     static const std::vector<TAchadoSpec> achados = {
-        {"Foto", "foto de pessoa com código de 8 ou mais caracteres", Impede, F,
-         R"(select ft.id_pessoa as chave, char_length('Perfil_P' || ft.id_pessoa) as valor
-from fotos ft
-where char_length('Perfil_P' || ft.id_pessoa) > 15)",
-         "O serviço Pessoas Foto para: a descrição da foto (\"Perfil_P\" e o código) não cabe em 15 caracteres."},
         {"Projeto", "cota com fim de vigência fora do calendário", Impede, D,
          R"(select pj.id_projeto as chave, pj.dias_vigencia as valor
 from projeto pj
@@ -198,7 +193,7 @@ where not exists (select 1 from localizacao l where l.id_localizacao = coalesce(
         {"Unidade", "tipo de unidade fora de CRAS/CREAS/OUTRA exatos", PerdeDados, D,
          R"(select u.id_unidade as chave, u.tipo as valor
 from unidade u
-where u.tipo is not null and u.tipo not in ('CRAS', 'CREAS', 'OUTRA', ''))",
+where u.tipo is not null and trim(trailing from u.tipo) not in ('CRAS', 'CREAS', 'OUTRA', ''))",
          "A unidade não conta como CRAS nem CREAS nos acompanhamentos do RMA."},
         {"Acompanhamento (RMA)", "participação PAIF/PAEFI em unidade de outro tipo", PerdeDados, D,
          R"(select distinct p.id_familia || '/' || pfp.id_unidade as chave,
@@ -210,12 +205,12 @@ left join unidade u on u.id_unidade = pfp.id_unidade
 where pr.tipo_suas in (1, 2) and p.id_familia is not null and pfp.id_unidade is not null
   and (pr.tipo_suas = 2 or (pfp.dt_inicio < current_date and pfp.flag_espera is null
                             and exists (select 1 from familia f where f.id_familia = p.id_familia)))
-  and u.tipo is distinct from iif(pr.tipo_suas = 1, 'CRAS', 'CREAS'))",
+  and trim(trailing from u.tipo) is distinct from iif(pr.tipo_suas = 1, 'CRAS', 'CREAS'))",
          "A participação não gera acompanhamento no RMA."},
         {"Profissional", "profissional sem CPF/CNPJ, com login sem usuário ou com várias unidades", PerdeDados, D,
          R"(select x.chave, x.valor from (
   select prf.id_profissional as chave,
-         trim(iif(trim(coalesce(prf.cpf, prf.cnpj, '')) = '', 'sem CPF/CNPJ (nao convertido) ', '')
+         trim(iif(trim(coalesce(nullif(trim(prf.cpf), ''), prf.cnpj, '')) = '', 'sem CPF/CNPJ (nao convertido) ', '')
            || iif(trim(coalesce(prf.cpf, prf.cnpj, '')) <> ''
                   and exists (select 1 from usuarios us where us.id_profissional = prf.id_profissional)
                   and (coalesce(prf.cpf, prf.cnpj) not similar to '%[0-9]%' or trim(coalesce(prf.nome, '')) = ''),

@@ -187,7 +187,7 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          [](TContextoConciliacao& c) { return c.ArquivosWeb().fotosPessoas; }},
         {"Profissionais", "select count(*) from profissionais", "select count(*) from qor_profissional",
          {{"profissionais sem CPF nem CNPJ ignorado(s)", -1, D,
-           "select count(*) from profissionais where coalesce(cpf, cnpj) is null or trim(coalesce(cpf, cnpj)) = ''"},
+           "select count(*) from profissionais where trim(coalesce(nullif(trim(cpf), ''), cnpj, '')) = ''"},
           {"profissional da conversão", +1, D, "select 1 from rdb$database"}}},
         {"Domicílios", "select count(*) from domicilio", "select count(*) from qor_domicilio",
          {{"domicílios de famílias sem pessoas", -1, D,

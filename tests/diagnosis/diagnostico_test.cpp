@@ -52,7 +52,6 @@ TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
         {"visita com código acima de 2146483647", TGravidade::Impede, {"4/2147000000", "2148000000"}},
         {"agendamento em 31/12/9999 a partir das 21h", TGravidade::Impede,
          {"agenda_atendimento/9", "9999-12-31 22:00:00.0000"}},
-        {"foto de pessoa com código de 8 ou mais caracteres", TGravidade::Impede, {"10000000", "16"}},
         {"família sem pessoas", TGravidade::PerdeDados, {"12", ""}},
         {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {"7", ""}},
         {"anexo com conteúdo nulo", TGravidade::PerdeDados, {"8", ""}},
