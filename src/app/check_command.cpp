@@ -1,5 +1,6 @@
 #include "app/check_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -9,7 +10,9 @@
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/database_kind.h"
+#include "run/estado_conversao.h"
 #include "run/resolucao_limbo.h"
+#include "run/retomada.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
 #include "services/service_list.h"
@@ -131,6 +134,16 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
         ChooseMunicipio(provider, config);
         verdicts.Add(true, "município " + std::to_string(provider.Municipio()) + ": " +
                                provider.qryConMunicipio.FieldByName("descricao_mun").AsString());
+    });
+    // A run that stopped may be continued rather than restored from a backup.
+    verdicts.Try("retomada", [&] {
+        const auto ultima = UltimaConversao(folder, config.web.path);
+        const auto conexoes = provider.Conexoes();
+        const bool abertas = std::all_of(conexoes.begin(), conexoes.end(), [](auto* c) { return c->IsOpen(); });
+        if (!ultima || ultima->resultado == "sucesso" || !abertas || provider.Municipio() == 0) return;
+        const TVerificacaoRetomada verificacao = VerificarRetomada(provider, ServiceList(), folder);
+        AOut << verificacao.limbo << "[aviso]  "
+             << (verificacao.retomada ? TextoRetomavel(*verificacao.retomada) : verificacao.recusa) << "\n";
     });
     verdicts.Try("tabelas e colunas", [&] {
         const auto targets = RunWebTargets(provider, ServiceList());

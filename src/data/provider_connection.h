@@ -8,6 +8,7 @@
 
 #include "data/query.h"
 #include "db/connection.h"
+#include "db/date_time.h"
 
 namespace qor {
 
@@ -51,6 +52,15 @@ public:
     std::int64_t DemandaEncaminhamento() const { return FDemandaEncaminhamento; }
     void SetDemandaEncaminhamento(std::int64_t AIdDemanda) { FDemandaEncaminhamento = AIdDemanda; }
 
+    // When the run started: its day is the "today" of every service and of
+    // the finishing scripts (registration dates a record lacks, the
+    // conversion person's birth date, participations counted as started), so
+    // that a run resumed on another day converts as the first attempt did.
+    // The moment the provider was made until a run sets it.
+    db::DateTime InicioDaConversao() const { return FInicioDaConversao; }
+    db::DateTime DiaDaConversao() const { return FInicioDaConversao.DatePart(); }
+    void SetInicioDaConversao(db::DateTime AInicio) { FInicioDaConversao = AInicio; }
+
     static constexpr const char* kMunicipiosSQL =
         "select mun.id_mun,\r\n"
         "mun.id_est_mun,\r\n"
@@ -62,6 +72,7 @@ public:
 private:
     std::int32_t FMunicipio = 0;
     std::int64_t FDemandaEncaminhamento = 0;
+    db::DateTime FInicioDaConversao = db::DateTime::Now();
 };
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include "data/query.h"
 #include "data/web_catalog.h"
 #include "db/error.h"
+#include "db/statement.h"
 #include "run/carriers.h"
 
 namespace qor {
@@ -83,11 +84,11 @@ end)";
 // Web: an annotation without a case record gets one from its person, since
 // the web edition shows annotations only through a case record: the case
 // record of the person's family when there is one, else one personal case
-// record per person, shared by all of that person's annotations. A group
-// annotation's person is the one of its presence; an individual one's, the
-// attendance's. Annotations come sorted by person, so each person is looked
+// record per person, shared by all of that person's annotations, dated the
+// run's day. A group annotation's person is the one of its presence; an
+// individual one's, the attendance's. Annotations come sorted by person, so each person is looked
 // up once.
-constexpr const char* kProntuarioAnotacaoSQL = R"(execute block as
+constexpr const char* kProntuarioAnotacaoSQL = R"(execute block (dia_da_conversao date = :dia_da_conversao) as
 declare variable id_ano integer;
 declare variable id_pes integer;
 declare variable id_pes_anterior integer;
@@ -119,7 +120,7 @@ begin
         into :id_pro;
         if (id_pro is null) then
           insert into qor_prontuario (id_pes_pro, tipo_pro, data_pro, status_pro)
-          values (:id_pes, 1, current_date, 0) returning id_pro into :id_pro;
+          values (:id_pes, 1, :dia_da_conversao, 0) returning id_pro into :id_pro;
         id_pes_anterior = id_pes;
       end
       update qor_anotacao ano set ano.id_pro_ano = :id_pro
@@ -228,7 +229,8 @@ begin
 end)";
 
 // The demand of an earlier run that converted nothing (its carriers removed
-// by recover) is still there; a second one would duplicate it.
+// by recover) is still there; a second one would duplicate it. A resumed run
+// finds its first attempt's the same way.
 constexpr const char* kDemandaSemeadaSQL = R"(select first 1 id_dmd from qor_demandas
 where descricao_dmd = :descricao_dmd and assunto_dmd = :assunto_dmd and ativo_dmd = :ativo_dmd
 order by id_dmd)";
@@ -243,16 +245,20 @@ void OpenOnSeededDemand(TQuery& AQuery, const char* ASql) {
 }
 
 std::int64_t SeedDemand(db::Connection& AWeb) {
-    TQuery seeded(AWeb);
-    OpenOnSeededDemand(seeded, kDemandaSemeadaSQL);
-    if (!seeded.IsEmpty()) return seeded.FieldByName("id_dmd").AsLargeInt();
-
+    if (const auto seeded = DemandaSemeada(AWeb)) return *seeded;
     TQuery query(AWeb);
     OpenOnSeededDemand(query, kDemandaSQL);
     return query.FieldByName("id_dmd").AsLargeInt();
 }
 
 }  // namespace
+
+std::optional<std::int64_t> DemandaSemeada(db::Connection& AWeb) {
+    TQuery seeded(AWeb);
+    OpenOnSeededDemand(seeded, kDemandaSemeadaSQL);
+    if (seeded.IsEmpty()) return std::nullopt;
+    return seeded.FieldByName("id_dmd").AsLargeInt();
+}
 
 void AddCarriers(db::Connection& AWeb) {
     // Adding a column that is already there would fail with the server's bare
@@ -272,7 +278,8 @@ void BeforeConvert(TProviderConnection& AProvider) {
 }
 
 void AfterConvert(TProviderConnection& AProvider) {
-    AProvider.ConWeb.ExecSQL(kProntuarioAnotacaoSQL);
+    db::Execute(AProvider.ConWeb, db::ParseNamedParams(kProntuarioAnotacaoSQL),
+                {db::Value::Date(AProvider.DiaDaConversao())});
     AProvider.ConWeb.ExecSQL(kTotaisFamiliaSQL);
     AProvider.ConWeb.ExecSQL(kDomicilioFamiliaSQL);
     AProvider.ConPapyrant.ExecSQL(kConfiguracaoFluxoSQL);

@@ -37,7 +37,7 @@ constexpr const char* kPessoas = R"(select * from (
          pes.agencia, pes.conta, coalesce(pes.id_nacionalidade, 10) as id_nacionalidade, pes.municipio_nascimento,
          coalesce(pes.flag_responsavel, 'N') as flag_responsavel, pes.rg, pes.cpf,
          cast(pes.rg_emissao as date) as rg_emissao, pes.telefone, pes.celular, pes.ativo, pes.nome_social,
-         coalesce(pes.dt_cadastro, current_date) as dt_cadastro, cast(null as integer) as tp_prf,
+         coalesce(pes.dt_cadastro, cast(:dia_da_conversao as date)) as dt_cadastro, cast(null as integer) as tp_prf,
          cast(0 as integer) as id_profissional
   from pessoa pes
   union all
@@ -54,7 +54,7 @@ constexpr const char* kPessoas = R"(select * from (
          cast(null as varchar(40)), cast(null as varchar(150)), cast(null as varchar(40)), cast(null as integer),
          cast(null as varchar(100)), cast(null as varchar(20)), cast(null as varchar(20)), 10, prf.cd_ibge,
          cast(null as varchar(1)), prf.rg, coalesce(prf.cpf, prf.cnpj), cast(null as date), prf.fone, prf.celular,
-         'S', prf.nome, current_date, 1, prf.id_profissional
+         'S', prf.nome, cast(:dia_da_conversao as date), 1, prf.id_profissional
   from profissionais prf
 ) xpto
 order by xpto.id_pessoa)";
@@ -198,7 +198,7 @@ std::string TPessoa::CodigoPessoa(std::int64_t AIdPes) { return fmt::format("P{:
 
 TResultadoConversao TPessoa::Converter() {
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
-    TQuery& pessoas = desktop->OpenQuery(kPessoas);
+    TQuery& pessoas = AbrirNoDiaDaConversao(*desktop, kPessoas);
     if (pessoas.IsEmpty()) return Convertidos("Pessoas", 0);
 
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
@@ -237,7 +237,7 @@ TResultadoConversao TPessoa::Converter() {
     const TField nome = pessoas.FieldByName("nome");
 
     pessoa.EscreverPessoaConversao(1);
-    fisica.EscreverPessoaConversao(1, db::DateTime::Now());
+    fisica.EscreverPessoaConversao(1, FProvider.DiaDaConversao());
 
     // The batches that take desktop texts name the record of a refused row.
     TAjudaLinhas ajudas[] = {TAjudaLinhas(*pessoa_insert), TAjudaLinhas(*fisica_insert), TAjudaLinhas(*contato_insert),

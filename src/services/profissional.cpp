@@ -97,7 +97,7 @@ TResultadoConversao TProfissional::Converter() {
     prf.matricula.SetAsString(c, "-1");
     prf.perfil.SetAsInteger(c, kPerfil);
 
-    const db::DateTime inicio = db::DateTime::Now();
+    const db::DateTime inicio = FProvider.InicioDaConversao();
     const std::size_t total = profissionais.RecordCount();
     std::size_t com_outras_unidades = 0;
     std::int64_t posicao = 1;

@@ -97,7 +97,8 @@ constexpr const char* kProntuariosFamilias = R"(  execute block returns (prontua
 // Step 3: a person who is not a professional and had no desktop family gets
 // a family of their own, numbered by the database after the converted ones,
 // with member row, dwelling, dwelling link and case record.
-constexpr const char* kFamiliasUnipessoais = R"(  execute block returns (familias integer) as
+constexpr const char* kFamiliasUnipessoais = R"(  execute block (dia_da_conversao date = :dia_da_conversao)
+  returns (familias integer) as
   declare variable id_pes bigint;
   declare variable dta_cadastro data;
   declare variable id_fam bigint;
@@ -105,7 +106,7 @@ constexpr const char* kFamiliasUnipessoais = R"(  execute block returns (familia
   declare variable id_pro bigint;
   begin
       familias = 0;
-      for select pes.id_pes, coalesce(pes.dskp_dt_cadastro, current_date)
+      for select pes.id_pes, coalesce(pes.dskp_dt_cadastro, :dia_da_conversao)
           from qor_pessoa pes
           where pes.dskp_prf is null
                 and pes.id_pla = 0
@@ -164,7 +165,7 @@ TResultadoConversao TProntuario::Converter() {
     TQuery& passo2 = web->OpenQuery(kProntuariosFamilias);
     const std::int64_t prontuarios = passo2.FieldByName("prontuarios").AsLargeInt();
     const std::int64_t profissionais = passo2.FieldByName("profissionais").AsLargeInt();
-    const std::int64_t unipessoais = web->OpenQuery(kFamiliasUnipessoais).FieldByName("familias").AsLargeInt();
+    const std::int64_t unipessoais = AbrirNoDiaDaConversao(*web, kFamiliasUnipessoais).FieldByName("familias").AsLargeInt();
 
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& fisicos = desktop->OpenQuery(kProntuariosFisicos);

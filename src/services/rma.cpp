@@ -27,7 +27,7 @@ namespace {
 // the outer ones would (the conditions on project and participation drop
 // every row those do not match) and let the server start from the projects.
 
-// PAIF participations at a reference centre that started before today and
+// PAIF participations at a reference centre that started before the run's day and
 // are not waiting; one row per participation, a family's rows together.
 constexpr const char* kFamiliasPaif = R"(  select f.id_familia, pfp.id_unidade, pfp.dt_inicio
   from familia f
@@ -36,7 +36,7 @@ constexpr const char* kFamiliasPaif = R"(  select f.id_familia, pfp.id_unidade, 
   inner join projeto pr on pr.id_projeto = pfp.id_projeto
   where pr.tipo_suas = 1 and
         pfp.id_unidade is not null and
-        pfp.dt_inicio < current_date and
+        pfp.dt_inicio < :dia_da_conversao and
         pfp.flag_espera is null
   order by pfp.id_unidade, f.id_familia)";
 
@@ -185,7 +185,7 @@ TResultadoConversao TRMA::Converter() {
     const std::size_t total = unidades_desktop.RecordCount();
     std::size_t feitas = 0;
     for (const Fase& fase : fases) {
-        TQuery& familias = desktop->OpenQuery(fase.familias);
+        TQuery& familias = AbrirNoDiaDaConversao(*desktop, fase.familias);
         auto link_prontuarios = CreateMasterDetail(familias, prontuarios, "id_familia", "id_dskp");
         auto link_unidades = CreateMasterDetail(familias, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
         const TField f_familia = familias.FieldByName("id_familia"), f_unidade = familias.FieldByName("id_unidade"),

@@ -22,6 +22,14 @@ void TServiceBase::ReportarProgresso(std::size_t ADone, std::size_t ATotal) {
     FProgresso(ADone, ATotal);
 }
 
+TQuery& TServiceBase::AbrirNoDiaDaConversao(IDataSetFactory& AFabrica, const std::string& ASQL) {
+    TQuery& query = AFabrica.NewQuery();
+    query.SetSQL(ASQL);
+    if (query.HasParam("dia_da_conversao")) query.ParamByName("dia_da_conversao").SetAsDate(FProvider.DiaDaConversao());
+    query.Open();
+    return query;
+}
+
 std::string TServiceBase::NomeDoModulo(const std::string& AModule) {
     std::string nome = AModule;
     ReplaceAll(nome, "Services.", "");

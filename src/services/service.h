@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataset_factory.h"
 #include "data/provider_connection.h"
 #include "services/count_message.h"
 
@@ -70,6 +71,10 @@ public:
 
 protected:
     void AdicionarDetalhe(std::string ALinha) { FDetalhes.push_back(std::move(ALinha)); }
+
+    // Opens, through AFabrica, a statement whose parameter :dia_da_conversao,
+    // where it has one, is the run's day (TProviderConnection::DiaDaConversao).
+    TQuery& AbrirNoDiaDaConversao(IDataSetFactory& AFabrica, const std::string& ASQL);
 
     // Reports the main loop's progress; cheap enough to call once per row.
     // Passes at most a few reports a second on, and always the last one

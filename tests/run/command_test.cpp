@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -469,6 +470,76 @@ TEST_F(Commands, TwoRunsStartedAtOnceOnlyOneProceeds) {
     std::multiset<std::string> codes{Read(dir_ / "a.code"), Read(dir_ / "b.code")};
     EXPECT_EQ(codes, (std::multiset<std::string>{"0\n", "2\n"})) << Read(dir_ / "a.txt") << Read(dir_ / "b.txt");
 }
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A run that failed at the units because of a unit's name in the desktop
+// database (bytes that are no UTF-8), after the neighbourhoods committed;
+// then, by case, what happens before "resume".
+class Resumes : public Commands, public ::testing::WithParamInterface<const char*> {
+protected:
+    void CorrectTheUnit() { dbs_.desktop->Exec({"update unidade set nome = 'Centro de Referência'"}); }
+};
+
+TEST_P(Resumes, GoOnFromTheFailedServiceOrAreRefusedNamingWhatDiffers) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+                        "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, x'C328', 'CRAS')"});
+    fs::path config = Config();
+    const Outcome failed = Run("run", config);
+    ASSERT_EQ(failed.code, 3) << failed.out << failed.err;
+    EXPECT_NE(failed.err.find("continue-a com \"qor-conversor resume --config "), std::string::npos) << failed.err;
+
+    const std::string c = GetParam();
+    std::string expected;
+    std::unique_ptr<test::TempDatabase> other;
+    if (c == "corrected") {
+        CorrectTheUnit();
+        const Outcome check = Run("check", config);
+        EXPECT_NE(check.out.find(") parou e pode ser retomada a partir do serviço Unidade: corrija o que a fez "
+                                 "parar e execute \"qor-conversor resume --config <arquivo>\""),
+                  std::string::npos)
+            << check.out;
+        expected = "Conversão retomada: continua a de conversao-";
+    } else if (c == "another database") {
+        other = test::NewSchemaDatabase(test::SchemaKind::FileServer, "commands-outro");
+        std::string text = Read(config);
+        text.replace(text.find(dbs_.fileserver->Path()), dbs_.fileserver->Path().size(), other->Path());
+        std::ofstream(config) << text;
+        expected = "base file server: o registro diz " + dbs_.fileserver->Path() + ", a configuração diz " +
+                   other->Path() + ". Use a configuração daquela conversão";
+    } else if (c == "row added") {
+        Web("insert into qor_bairro (descricao_bai) values ('Jardim')");
+        expected = "qor_bairro tem 3 registro(s), e o serviço Bairro a deixou com 2. Um serviço confirmado não roda "
+                   "de novo";
+    } else if (c == "finished") {
+        CorrectTheUnit();
+        ASSERT_EQ(Run("resume", config).code, 0);
+        expected = " terminou: não há o que retomar.";
+    } else if (c == "recovered") {
+        ASSERT_EQ(Run("recover", config).code, 2);
+        expected = "faltam na base web colunas temporárias que a preparação acrescentou: qor_familia.id_dskp, ";
+    }
+    const Outcome resume = Run("resume", config);
+    EXPECT_EQ(resume.code, c == "corrected" ? 0 : 2) << resume.out << resume.err;
+    EXPECT_NE(resume.out.find(expected), std::string::npos) << resume.out << resume.err;
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"),
+              (test::TextRows{{c == "row added" ? "3" : "2"}}));
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_unidades"),
+              (test::TextRows{{c == "corrected" || c == "finished" ? "1" : "0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Resumes,
+                         ::testing::Values("corrected", "another database", "row added", "finished", "recovered"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace qor
