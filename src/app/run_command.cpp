@@ -59,8 +59,9 @@ int RunConversion(const std::string& AConfigFile, std::ostream& AOut, std::ostre
              << (report.registro.empty() ? "" : " (" + (report.registro / "conciliacao.txt").string() + ")") << "\n";
 
     // A run that stopped among the services goes on from there once its cause is dealt with.
-    if ((report.resultado == TRunOutcome::ServiceFailed || report.resultado == TRunOutcome::Interrupted) &&
-        report.etapa == TEtapa::Servicos && !report.registro.empty())
+    const bool resumivel = report.resultado == TRunOutcome::ServiceFailed ||
+                           (report.resultado == TRunOutcome::Interrupted && report.etapa == TEtapa::Servicos);
+    if (resumivel && !report.registro.empty())
         AErr << "Corrija o que fez a conversão parar e continue-a com \"qor-conversor resume --config " << AConfigFile
              << "\", nesta pasta; para abandoná-la, \"qor-conversor recover\".\n";
     switch (report.resultado) {

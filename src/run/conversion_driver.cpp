@@ -514,6 +514,12 @@ void TConversionDriver::Finalizar(IRunLog& ALog) {
         Logar(ALog, "Os scripts de finalização não foram executados: a conversão foi interrompida pelo operador.");
     } else if (!FReport.conexoesPerdidas.empty()) {
         Logar(ALog, "Os scripts de finalização não foram executados: a conexão com o banco de dados foi perdida.");
+    } else if (!FReport.servicos.empty() && FReport.servicos.back().falha) {
+        // They would derive rows from a half-converted database and drop the
+        // carriers the remaining services need: the run is left as the
+        // failed service found it, to be resumed there.
+        Logar(ALog, "Os scripts de finalização não foram executados: corrigida a causa, a conversão pode ser "
+                    "retomada do serviço " + FReport.servicos.back().nome + ".");
     } else {
         FReport.etapa = TEtapa::Finalizacao;
         if (!RodarScript(ALog, FReport, kFinalizacao,

@@ -154,7 +154,7 @@ TVerificacaoRetomada VerificarRetomada(TProviderConnection& AProvider, const std
                        "conversao-<início>).");
     if (const auto recusa = RecusaPeloResultado(*anterior)) return recusar(*recusa);
 
-    TRetomada retomada{std::move(*anterior), {}, {}, 0, 0};
+    TRetomada retomada{std::move(*anterior), {}, {}, 0, {}, 0};
     std::vector<TServicoConfirmado> confirmados;
     if (const auto recusa = LerTentativas(ARegistros, retomada, confirmados)) return recusar(*recusa);
     if (const auto diferencas = Diferencas(AProvider, retomada.anterior); !diferencas.empty())

@@ -478,7 +478,7 @@ namespace qor {
 namespace {
 
 // A run that failed at the units because of a unit's name in the desktop
-// database (bytes that are no UTF-8), after the neighbourhoods committed;
+// database longer than the web takes, after the neighbourhoods committed;
 // then, by case, what happens before "resume".
 class Resumes : public Commands, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -488,7 +488,8 @@ protected:
 TEST_P(Resumes, GoOnFromTheFailedServiceOrAreRefusedNamingWhatDiffers) {
     dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
                         "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
-                        "insert into unidade (id_unidade, nome, tipo) values (1, x'C328', 'CRAS')"});
+                        "alter table unidade alter nome type varchar(300)",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, lpad('', 200, 'x'), 'CRAS')"});
     fs::path config = Config();
     const Outcome failed = Run("run", config);
     ASSERT_EQ(failed.code, 3) << failed.out << failed.err;
@@ -506,7 +507,7 @@ TEST_P(Resumes, GoOnFromTheFailedServiceOrAreRefusedNamingWhatDiffers) {
             << check.out;
         expected = "Conversão retomada: continua a de conversao-";
     } else if (c == "another database") {
-        other = test::NewSchemaDatabase(test::SchemaKind::FileServer, "commands-outro");
+        other = test::NewSchemaDatabase(SchemaKind::FileServer, "commands-outro");
         std::string text = Read(config);
         text.replace(text.find(dbs_.fileserver->Path()), dbs_.fileserver->Path().size(), other->Path());
         std::ofstream(config) << text;

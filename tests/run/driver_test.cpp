@@ -135,14 +135,16 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     const TRunReport report = driver.Wait();
 
     const auto lines = log_.Lines();
-    ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_TRUE(Logged(lines[1], "Bairros: 1 - Registro(s) Convertido(s)!"));
     EXPECT_EQ(lines[2], "Convertendo: Teste Falha");
     EXPECT_NE(lines[3].find("QOR_TABELA_INEXISTENTE"), std::string::npos) << lines[3];
-    EXPECT_TRUE(Logged(lines[4], "Conversão Finalizada"));
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(^\[\d\d:\d\d:\d\d\] - Duração total: 00:00:\d\d$)")))
-        << lines[5];
+    EXPECT_TRUE(Logged(lines[4], "Os scripts de finalização não foram executados: corrigida a causa, a conversão "
+                                 "pode ser retomada do serviço Teste Falha."));
+    EXPECT_TRUE(Logged(lines[5], "Conversão Finalizada"));
+    EXPECT_TRUE(std::regex_match(lines[6], std::regex(R"(^\[\d\d:\d\d:\d\d\] - Duração total: 00:00:\d\d$)")))
+        << lines[6];
 
     // The front end saw the service line appended, then replaced by its result.
     const auto calls = log_.Calls();
@@ -160,11 +162,12 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_FALSE(provider_.ConWeb.InTransaction());
     EXPECT_EQ(report.resultado, TRunOutcome::ServiceFailed);
 
-    // The finishing scripts ran after the failure: the carriers are gone.
-    EXPECT_TRUE(Rows(provider_.ConWeb,
-                     "select 1 from rdb$relation_fields where rdb$relation_name = 'QOR_PESSOA' and "
-                     "rdb$field_name = 'ID_DSKP'")
-                    .empty());
+    // The finishing scripts did not run after the failure: the carriers stay
+    // for the services a resume runs.
+    EXPECT_FALSE(Rows(provider_.ConWeb,
+                      "select 1 from rdb$relation_fields where rdb$relation_name = 'QOR_PESSOA' and "
+                      "rdb$field_name = 'ID_DSKP'")
+                     .empty());
 
     // The record on disk: the same lines, and the report per service and script.
     ASSERT_FALSE(report.registro.empty()) << report.falhaRegistro.value_or("");
@@ -175,16 +178,15 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_EQ(recorded.str(), expected);
     const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
     EXPECT_EQ(json["resultado"], "falha_servico");
-    EXPECT_EQ(json["etapa"], "finalizacao") << "the finishing scripts run after a failed service";
+    EXPECT_EQ(json["etapa"], "servicos") << "the finishing scripts do not run after a failed service";
     ASSERT_EQ(json["servicos"].size(), 2u);
     EXPECT_EQ(json["servicos"][0]["nome"], "Teste Grava");
     EXPECT_EQ(json["servicos"][0]["linhas"], 1);
     EXPECT_TRUE(json["servicos"][0]["falha"].is_null());
     EXPECT_EQ(json["servicos"][1]["nome"], "Teste Falha");
     EXPECT_NE(json["servicos"][1]["falha"].get<std::string>().find("QOR_TABELA_INEXISTENTE"), std::string::npos);
-    ASSERT_EQ(json["scripts"].size(), 2u);
+    ASSERT_EQ(json["scripts"].size(), 1u);
     EXPECT_EQ(json["scripts"][0]["nome"], "BeforeConvert");
-    EXPECT_TRUE(json["scripts"][1]["falha"].is_null());
 }
 
 TEST_F(Driver, StartIsRefusedWithoutMunicipalityAndOnAWebDatabaseWithCaseRecords) {

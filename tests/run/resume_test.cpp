@@ -141,27 +141,26 @@ protected:
 
 TConvertidas* Resume::limpa_ = nullptr;
 
-// A text the web database refuses ("Malformed string"): the desktop keeps
-// its texts without a character set, so bytes that are no UTF-8 reach the
-// conversion as they are.
-constexpr const char* kBytesInvalidos = "x'C328'";
-
 using TPasso = std::function<void(TProviderConnection&)>;
 
-// The fault in a text column of a desktop table, and its correction: the
-// first row with a short text gets two bytes more in front, then loses them.
-std::pair<TPasso, TPasso> TextoInvalido(std::string ATabela, std::string AColuna, std::string AChave) {
+// The fault in a text column of a desktop table, and its correction: as in a
+// desktop of another version, the column is wider than the web's, and the
+// first row with a short text gets 2200 characters more, which no web column
+// takes; then it loses them again.
+std::pair<TPasso, TPasso> TextoLongo(std::string ATabela, std::string AColuna, std::string AChave) {
     return {[=](TProviderConnection& p) {
-                ASSERT_EQ(p.ConDesktop.ExecSQL("update " + ATabela + " set " + AColuna + " = " + kBytesInvalidos +
-                                               " || " + AColuna + " where " + AChave + " = (select min(" + AChave +
-                                               ") from " + ATabela + " where char_length(" + AColuna +
+                p.ConDesktop.ExecSQL("alter table " + ATabela + " alter " + AColuna + " type varchar(4000)");
+                ASSERT_EQ(p.ConDesktop.ExecSQL("update " + ATabela + " set " + AColuna + " = " + AColuna +
+                                               " || lpad('', 2200, 'x') where " + AChave + " = (select min(" +
+                                               AChave + ") from " + ATabela + " where char_length(" + AColuna +
                                                ") between 1 and 50)"),
                           1u)
                     << ATabela;
             },
             [=](TProviderConnection& p) {
                 p.ConDesktop.ExecSQL("update " + ATabela + " set " + AColuna + " = substring(" + AColuna +
-                                     " from 3) where " + AColuna + " starting with " + kBytesInvalidos);
+                                     " from 1 for char_length(" + AColuna + ") - 2200) where char_length(" + AColuna +
+                                     ") > 2200");
             }};
 }
 
@@ -214,10 +213,10 @@ TEST_F(Resume, AfterTheFaultIsCorrectedARunThatStoppedEndsAsACleanRun) {
         const char* servico;
         std::pair<TPasso, TPasso> falha;  // none for the operator's stop
     } casos[] = {
-        {"Locais", TextoInvalido("entidade", "nome", "id_entidade")},
-        {"Pessoa", TextoInvalido("pessoa", "mae", "id_pessoa")},
-        {"Familia", TextoInvalido("familia", "observacao", "id_familia")},
-        {"Atendimentos Individual", TextoInvalido("atendimento", "parecer", "id_atendimento")},
+        {"Locais", TextoLongo("entidade", "nome", "id_entidade")},
+        {"Pessoa", TextoLongo("pessoa", "mae", "id_pessoa")},
+        {"Familia", TextoLongo("familia", "observacao", "id_familia")},
+        {"Atendimentos Individual", TextoLongo("atendimento", "parecer", "id_atendimento")},
         {"Fluxo Usuario", UsuarioNoCaminho()},
         {"Beneficio", {}},
     };
