@@ -28,13 +28,20 @@ namespace fs = std::filesystem;
 // What a converted database holds, table by table, by content: each row as
 // the text of its columns but the integer ones (keys and links, which the
 // generators number, and a resumed run draws other numbers than a clean one)
-// and the codes written from keys; timestamps by their day, since a clean
-// run starts at another time than the run it is compared with.
+// and the texts written from keys or drawn at random; timestamps by their
+// day, since a clean run starts at another time than the run it is compared
+// with.
 using TConteudo = std::map<std::string, std::multiset<std::string>>;
 
+// The person's and the family's codes ("P" or "F" and the web id), the
+// file-server registration and folder of an owner (named by its web id), a
+// file's uuid and a password's salted hash.
+const std::set<std::string> kTextosDeChaveOuSorteados = {"CODIGO_PES", "CODIGO_FAM", "ORIGEM_CAD",
+                                                         "DESCR_PAS",  "UUID_ARQ",   "SENHA_USR"};
+
 TConteudo Conteudo(db::Connection& ABase) {
-    const auto colunas = test::Rows(ABase, R"(select trim(rf.rdb$relation_name), trim(rf.rdb$field_name), f.rdb$field_type,
-        coalesce(f.rdb$field_scale, 0)
+    const auto colunas = test::Rows(ABase, R"(select trim(rf.rdb$relation_name) as tabela, trim(rf.rdb$field_name) as coluna,
+        f.rdb$field_type as tipo, coalesce(f.rdb$field_scale, 0) as escala
         from rdb$relation_fields rf
         join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name
         join rdb$fields f on f.rdb$field_name = rf.rdb$field_source
@@ -47,8 +54,7 @@ TConteudo Conteudo(db::Connection& ABase) {
         const int tipo = std::stoi(c[2]);
         std::string& lista = selecao[tabela];
         const bool inteira = (tipo == 7 || tipo == 8 || tipo == 16) && c[3] == "0";
-        const bool codigoDeChave = coluna.starts_with("CODIGO_") || coluna == "LOGIN_USR";
-        if (inteira || codigoDeChave) continue;
+        if (inteira || kTextosDeChaveOuSorteados.contains(coluna)) continue;
         lista += (lista.empty() ? "" : ", ") + (tipo == 35 ? "cast(" + coluna + " as date)" : coluna);
     }
     TConteudo conteudo;
@@ -69,9 +75,18 @@ std::string Diferencas(const TConteudo& AEsperado, const TConteudo& AObtido) {
     std::string texto;
     for (const auto& [tabela, linhas] : AEsperado) {
         const auto obtido = AObtido.find(tabela);
-        if (obtido == AObtido.end() || obtido->second != linhas)
+        if (obtido == AObtido.end() || obtido->second != linhas) {
             texto += tabela + ": " + std::to_string(linhas.size()) + " esperadas, " +
                      std::to_string(obtido == AObtido.end() ? 0 : obtido->second.size()) + " obtidas\n";
+            if (obtido == AObtido.end()) continue;
+            std::vector<std::string> faltam, sobram;
+            std::set_difference(linhas.begin(), linhas.end(), obtido->second.begin(), obtido->second.end(),
+                                std::back_inserter(faltam));
+            std::set_difference(obtido->second.begin(), obtido->second.end(), linhas.begin(), linhas.end(),
+                                std::back_inserter(sobram));
+            if (!faltam.empty()) texto += "  falta " + faltam.front().substr(0, 200) + "\n";
+            if (!sobram.empty()) texto += "  sobra " + sobram.front().substr(0, 200) + "\n";
+        }
     }
     return texto;
 }
@@ -147,12 +162,12 @@ using TPasso = std::function<void(TProviderConnection&)>;
 // desktop of another version, the column is wider than the web's, and the
 // first row with a short text gets 2200 characters more, which no web column
 // takes; then it loses them again.
-std::pair<TPasso, TPasso> TextoLongo(std::string ATabela, std::string AColuna, std::string AChave) {
+std::pair<TPasso, TPasso> TextoLongo(std::string ATabela, std::string AColuna) {
     return {[=](TProviderConnection& p) {
                 p.ConDesktop.ExecSQL("alter table " + ATabela + " alter " + AColuna + " type varchar(4000)");
                 ASSERT_EQ(p.ConDesktop.ExecSQL("update " + ATabela + " set " + AColuna + " = " + AColuna +
-                                               " || lpad('', 2200, 'x') where " + AChave + " = (select min(" +
-                                               AChave + ") from " + ATabela + " where char_length(" + AColuna +
+                                               " || lpad('', 2200, 'x') where rdb$db_key = (select first 1 "
+                                               "rdb$db_key from " + ATabela + " where char_length(" + AColuna +
                                                ") between 1 and 50)"),
                           1u)
                     << ATabela;
@@ -213,10 +228,10 @@ TEST_F(Resume, AfterTheFaultIsCorrectedARunThatStoppedEndsAsACleanRun) {
         const char* servico;
         std::pair<TPasso, TPasso> falha;  // none for the operator's stop
     } casos[] = {
-        {"Locais", TextoLongo("entidade", "nome", "id_entidade")},
-        {"Pessoa", TextoLongo("pessoa", "mae", "id_pessoa")},
-        {"Familia", TextoLongo("familia", "observacao", "id_familia")},
-        {"Atendimentos Individual", TextoLongo("atendimento", "parecer", "id_atendimento")},
+        {"Locais", TextoLongo("entidade", "nome")},
+        {"Pessoa", TextoLongo("pessoa", "mae")},
+        {"Familia", TextoLongo("familia", "observacao")},
+        {"Atendimentos Individual", TextoLongo("atendimento", "parecer")},
         {"Fluxo Usuario", UsuarioNoCaminho()},
         {"Beneficio", {}},
     };
