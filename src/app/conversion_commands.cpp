@@ -64,8 +64,10 @@ Códigos de saída:
 constexpr const char* kRecoverFooter = R"(Exemplo:
   qor-conversor recover --config conversao.toml
 
-Roda na pasta onde a conversão deixou seu registro (conversao-<início>), para
-dizer quais tabelas guardam registros convertidos. Não apaga nenhum registro.
+Abandona a conversão que falhou ou foi interrompida: depois dele ela não pode
+mais ser retomada (para continuá-la, use "qor-conversor resume"). Roda na pasta
+onde a conversão deixou seu registro (conversao-<início>), para dizer quais
+tabelas guardam registros convertidos. Não apaga nenhum registro.
 
 Códigos de saída:
   0  a base web está em branco (colunas temporárias removidas, se havia)

@@ -176,8 +176,9 @@ TEST_F(Commands, LeftoverCarrierFailsCheckAndRunUntilRecovered) {
 }
 
 // A run that fails at a middle service leaves the earlier services' rows:
-// check and a new run refuse, naming the table; recover drops the carriers,
-// names from the run's record the tables holding rows, and deletes nothing.
+// check and a new run refuse, naming the table (check says the run may be
+// resumed); recover, which abandons it, drops the carriers, names from the
+// run's record the tables holding rows, and deletes nothing.
 TEST_F(Commands, RunFailedMidwayIsRefusedUntilTheBlankDatabaseIsRestored) {
     dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
                         "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
@@ -196,14 +197,19 @@ TEST_F(Commands, RunFailedMidwayIsRefusedUntilTheBlankDatabaseIsRestored) {
                              "base do QOR Web em branco a partir da sua cópia de segurança"),
               std::string::npos)
         << check.out;
-    EXPECT_NE(check.out.find("[ok]    A base do QOR Web tem colunas temporárias mantidas por uma conversão "
-                             "anterior: qor_agenda.id_cnv, qor_locais.id_cnv."),
+    // The failed run kept its carriers, and may be resumed instead.
+    EXPECT_NE(check.out.find("[FALHA] A base do QOR Web ainda tem colunas temporárias de uma conversão "
+                             "interrompida: qor_familia.id_dskp, "),
               std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find(") parou e pode ser retomada a partir do serviço Unidade"), std::string::npos)
         << check.out;
 
     const Outcome recover = Run("recover", config);
     EXPECT_EQ(recover.code, 2) << recover.out << recover.err;
-    EXPECT_EQ(recover.out, "Removida: qor_agenda.id_cnv\nRemovida: qor_locais.id_cnv\n");
+    std::string removed;
+    for (const auto& carrier : TemporaryCarriers()) removed += "Removida: " + carrier.Name() + "\n";
+    EXPECT_EQ(recover.out, removed);
     EXPECT_NE(recover.err.find(") gravou registros antes de falhar no serviço Unidade:\n"
                                "  qor_bairro tem 2 registro(s) convertido(s) (Bairro)\n"),
               std::string::npos)
