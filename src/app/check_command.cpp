@@ -64,10 +64,8 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
     Verdicts verdicts(AOut);
     if (config.aviso) AOut << "[aviso]  " << *config.aviso << "\n";
     const std::pair<db::Connection*, const ConnectionConfig*> connections[] = {
-        {&provider.ConDesktop, &config.desktop},
-        {&provider.ConFotos, &config.fotos},
-        {&provider.ConWeb, &config.web},
-        {&provider.ConFileServer, &config.fileserver},
+        {&provider.ConDesktop, &config.desktop},   {&provider.ConFotos, &config.fotos},
+        {&provider.ConWeb, &config.web},           {&provider.ConFileServer, &config.fileserver},
         {&provider.ConPapyrant, &config.papyrant},
     };
     for (const auto& [connection, settings] : connections) {
@@ -100,9 +98,9 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
         const std::string base = "base " + connection.Role();
         verdicts.Try("tabelas e colunas da " + base, [&] {
             const auto missing = MissingForKind(TWebCatalog::Read(connection), kind, {});
-            verdicts.Add(missing.empty(),
-                         missing.empty() ? "a " + base + " tem as tabelas e colunas que a conversão usa nela"
-                                         : "faltam na " + base + ": " + Join(missing));
+            verdicts.Add(missing.empty(), missing.empty()
+                                              ? "a " + base + " tem as tabelas e colunas que a conversão usa nela"
+                                              : "faltam na " + base + ": " + Join(missing));
         });
     }
     if (!provider.ConWeb.IsOpen()) {
@@ -148,10 +146,9 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
     verdicts.Try("tabelas e colunas", [&] {
         const auto targets = RunWebTargets(provider, ServiceList());
         const auto missing = MissingWebTargets(TWebCatalog::Read(provider.ConWeb), targets);
-        verdicts.Add(missing.empty(), missing.empty()
-                                          ? "as " + std::to_string(targets.size()) +
-                                                " tabelas que a conversão grava têm todas as suas colunas"
-                                          : "faltam na base web: " + Join(missing));
+        verdicts.Add(missing.empty(), missing.empty() ? "as " + std::to_string(targets.size()) +
+                                                            " tabelas que a conversão grava têm todas as suas colunas"
+                                                      : "faltam na base web: " + Join(missing));
     });
     return verdicts.Passed() ? kExitOk : kExitCheckFailed;
 }

@@ -93,20 +93,20 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
         AApp, "run", "Converte o município configurado, como o botão \"Converter\" da janela; o log sai na tela",
         kRunFooter);
     ACommands.resume = AddSubcommand(
-        AApp, "resume",
-        "Continua a conversão que falhou ou foi interrompida, a partir do serviço em que ela parou", kResumeFooter);
+        AApp, "resume", "Continua a conversão que falhou ou foi interrompida, a partir do serviço em que ela parou",
+        kResumeFooter);
     ACommands.check = AddSubcommand(
         AApp, "check", "Verifica as cinco bases e o município antes de uma conversão; não grava nada", kCheckFooter);
-    ACommands.recover = AddSubcommand(
-        AApp, "recover", "Remove da base web as colunas temporárias de uma conversão que não terminou e diz se a base pode receber outra",
-        kRecoverFooter);
+    ACommands.recover = AddSubcommand(AApp, "recover",
+                                      "Remove da base web as colunas temporárias de uma conversão que não terminou e "
+                                      "diz se a base pode receber outra",
+                                      kRecoverFooter);
     ACommands.reconcile = AddSubcommand(
         AApp, "reconcile",
         "Depois da conversão: compara o desktop com o web entidade por entidade e confere a base convertida; não "
         "grava nada",
         kReconcileFooter);
-    for (CLI::App* command :
-         {ACommands.run, ACommands.resume, ACommands.check, ACommands.recover, ACommands.reconcile})
+    for (CLI::App* command : {ACommands.run, ACommands.resume, ACommands.check, ACommands.recover, ACommands.reconcile})
         command->add_option("--config", ACommands.config, kConfigHelp)->required()->type_name("ARQUIVO");
 }
 

@@ -65,10 +65,14 @@ int RunConversion(const std::string& AConfigFile, std::ostream& AOut, std::ostre
         AErr << "Corrija o que fez a conversão parar e continue-a com \"qor-conversor resume --config " << AConfigFile
              << "\", nesta pasta; para abandoná-la, \"qor-conversor recover\".\n";
     switch (report.resultado) {
-        case TRunOutcome::Clean: return report.ConciliacaoReprovada() ? kExitReconcileFailed : kExitOk;
-        case TRunOutcome::ServiceFailed: return kExitServiceFailed;
-        case TRunOutcome::ScriptFailed: return kExitScriptFailed;
-        case TRunOutcome::Interrupted: return kExitInterrupted;
+        case TRunOutcome::Clean:
+            return report.ConciliacaoReprovada() ? kExitReconcileFailed : kExitOk;
+        case TRunOutcome::ServiceFailed:
+            return kExitServiceFailed;
+        case TRunOutcome::ScriptFailed:
+            return kExitScriptFailed;
+        case TRunOutcome::Interrupted:
+            return kExitInterrupted;
     }
     return kExitScriptFailed;
 }

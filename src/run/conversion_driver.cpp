@@ -14,8 +14,8 @@
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
 #include "run/database_kind.h"
-#include "run/mensagens_conversao.h"
 #include "run/decisoes_commit.h"
+#include "run/mensagens_conversao.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
 #include "run/trava_conversao.h"
@@ -222,8 +222,9 @@ TStartResult TConversionDriver::Verificar(bool ARetomar) {
             std::vector<const db::Connection*>{&FProvider.ConWeb, &FProvider.ConFileServer, &FProvider.ConPapyrant},
             cabecalho);
     } catch (const std::exception& e) {
-        FLog.ShowMessage(std::string(e.what()) + ". Nada foi convertido: rode a conversão numa pasta em que se "
-                                                  "possa gravar.");
+        FLog.ShowMessage(std::string(e.what()) +
+                         ". Nada foi convertido: rode a conversão numa pasta em que se "
+                         "possa gravar.");
         return TStartResult::RegistroSemPasta;
     }
     FReport.avisos = FAvisos;
@@ -313,8 +314,8 @@ void TConversionDriver::Vigiar() {
 void TConversionDriver::ForcarParada() {
     const auto pedida = FParadaPedida.load();
     if (pedida == 0) return;
-    const auto desde = std::chrono::steady_clock::now() - std::chrono::steady_clock::time_point(
-                                                               std::chrono::steady_clock::duration(pedida));
+    const auto desde = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(pedida));
     if (desde < kParadaSemEfeito || db::ServerSilence() < kParadaSemEfeito) return;
     // A commit or rollback holds the lock: cutting it would leave the
     // databases apart, and it ends by itself.
@@ -479,8 +480,8 @@ std::vector<TTableRows> TConversionDriver::LinhasDeixadas(const TServiceBase& AS
     for (const auto& target : AServico.WebTargets()) {
         const bool convertida = std::find(FTabelasConvertidas.begin(), FTabelasConvertidas.end(), target.table) !=
                                 FTabelasConvertidas.end();
-        const bool contada = std::any_of(linhas.begin(), linhas.end(),
-                                         [&](const TTableRows& t) { return t.table == target.table; });
+        const bool contada =
+            std::any_of(linhas.begin(), linhas.end(), [&](const TTableRows& t) { return t.table == target.table; });
         if (convertida && !contada) linhas.push_back({target.table, CountRows(FProvider.ConWeb, target.table)});
     }
     return linhas;
@@ -518,8 +519,10 @@ void TConversionDriver::Finalizar(IRunLog& ALog) {
         // They would derive rows from a half-converted database and drop the
         // carriers the remaining services need: the run is left as the
         // failed service found it, to be resumed there.
-        Logar(ALog, "Os scripts de finalização não foram executados: corrigida a causa, a conversão pode ser "
-                    "retomada do serviço " + FReport.servicos.back().nome + ".");
+        Logar(ALog,
+              "Os scripts de finalização não foram executados: corrigida a causa, a conversão pode ser "
+              "retomada do serviço " +
+                  FReport.servicos.back().nome + ".");
     } else {
         FReport.etapa = TEtapa::Finalizacao;
         if (!RodarScript(ALog, FReport, kFinalizacao,

@@ -86,8 +86,8 @@ end)";
 // record of the person's family when there is one, else one personal case
 // record per person, shared by all of that person's annotations, dated the
 // run's day. A group annotation's person is the one of its presence; an
-// individual one's, the attendance's. Annotations come sorted by person, so each person is looked
-// up once.
+// individual one's, the attendance's. Annotations come sorted by person, so
+// each person is looked up once.
 constexpr const char* kProntuarioAnotacaoSQL = R"(execute block (dia_da_conversao date = :dia_da_conversao) as
 declare variable id_ano integer;
 declare variable id_pes integer;

@@ -35,8 +35,8 @@ void TDecisoesCommit::Gravar(const std::string& ALinha) {
     const int fd = ::open(FArquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) throw FalhaDeGravacao(FArquivo);
     const std::string linha = ALinha + "\n";
-    const bool gravada = ::write(fd, linha.data(), linha.size()) == static_cast<ssize_t>(linha.size()) &&
-                         ::fsync(fd) == 0;
+    const bool gravada =
+        ::write(fd, linha.data(), linha.size()) == static_cast<ssize_t>(linha.size()) && ::fsync(fd) == 0;
     const int erro = errno;
     ::close(fd);
     if (!gravada) {

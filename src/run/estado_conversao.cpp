@@ -71,8 +71,8 @@ std::string LinhaCabecalho(const TCabecalhoConversao& ACabecalho) {
                         kMunicipio + "\t" + std::to_string(ACabecalho.municipio);
     for (const auto& [role, caminho] : ACabecalho.bases) linha += "\t" + role + "\t" + caminho;
     if (!ACabecalho.continua.empty())
-        linha += std::string("\t") + kContinua + "\t" + ACabecalho.continua + "\t" + kPrimeira + "\t" +
-                 ACabecalho.primeira;
+        linha +=
+            std::string("\t") + kContinua + "\t" + ACabecalho.continua + "\t" + kPrimeira + "\t" + ACabecalho.primeira;
     return linha;
 }
 
@@ -112,8 +112,7 @@ std::optional<TEstadoConversao> LerEstadoConversao(const std::filesystem::path& 
     return estado;
 }
 
-std::optional<TEstadoConversao> UltimaConversao(const std::filesystem::path& AParent,
-                                                const std::string& AWebDatabase) {
+std::optional<TEstadoConversao> UltimaConversao(const std::filesystem::path& AParent, const std::string& AWebDatabase) {
     const auto pastas = RunRecordFolders(AParent);
     for (auto pasta = pastas.rbegin(); pasta != pastas.rend(); ++pasta) {
         auto estado = LerEstadoConversao(*pasta);

@@ -66,7 +66,6 @@ std::optional<TEstadoConversao> LerEstadoConversao(const std::filesystem::path& 
 
 // The run recorded last, among the record folders under AParent, on the web
 // database at AWebDatabase; none when no record names it.
-std::optional<TEstadoConversao> UltimaConversao(const std::filesystem::path& AParent,
-                                                const std::string& AWebDatabase);
+std::optional<TEstadoConversao> UltimaConversao(const std::filesystem::path& AParent, const std::string& AWebDatabase);
 
 }  // namespace qor

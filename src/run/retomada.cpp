@@ -30,8 +30,7 @@ std::string ConversaoIniciada(const TEstadoConversao& AEstado) {
 
 // Why the run recorded in AEstado is not one to continue; none when it is.
 std::optional<std::string> RecusaPeloResultado(const TEstadoConversao& AEstado) {
-    if (AEstado.resultado == "sucesso")
-        return ConversaoIniciada(AEstado) + " terminou: não há o que retomar.";
+    if (AEstado.resultado == "sucesso") return ConversaoIniciada(AEstado) + " terminou: não há o que retomar.";
     if (AEstado.resultado && AEstado.etapa == "preparacao")
         return ConversaoIniciada(AEstado) +
                " parou na preparação, antes de converter qualquer registro: execute \"qor-conversor recover --config "
@@ -88,8 +87,7 @@ std::vector<std::string> CarregadoresAusentes(db::Connection& AWeb) {
 
 // Each table the run fills whose rows differ from those the last committed
 // service that fills it left there (none where no committed service does).
-std::vector<std::string> TabelasAlteradas(TProviderConnection& AProvider,
-                                          const std::vector<TServiceFactory>& AServices,
+std::vector<std::string> TabelasAlteradas(TProviderConnection& AProvider, const std::vector<TServiceFactory>& AServices,
                                           const std::vector<TServicoConfirmado>& AConfirmados) {
     std::map<std::string, std::pair<std::uint64_t, std::string>> esperadas;  // rows, service
     for (const auto& servico : AConfirmados)
@@ -148,8 +146,7 @@ TVerificacaoRetomada VerificarRetomada(TProviderConnection& AProvider, const std
     const std::string web = AProvider.ConWeb.Params().Get("Database").value_or("");
     auto anterior = UltimaConversao(ARegistros, web);
     if (!anterior)
-        return recusar("nenhum registro de conversão da base web " + web + " foi encontrado em " +
-                       ARegistros.string() +
+        return recusar("nenhum registro de conversão da base web " + web + " foi encontrado em " + ARegistros.string() +
                        ". Rode \"qor-conversor resume\" na pasta em que a conversão foi rodada (a que tem as pastas "
                        "conversao-<início>).");
     if (const auto recusa = RecusaPeloResultado(*anterior)) return recusar(*recusa);
@@ -167,13 +164,15 @@ TVerificacaoRetomada VerificarRetomada(TProviderConnection& AProvider, const std
     const TResolucaoLimbo limbo = ResolverLimbo({conexoes.begin(), conexoes.end()}, ARegistros);
     verificacao.limbo = limbo.Texto();
     if (!limbo.Resolvida())
-        return recusar("há transações em limbo desta conversão que não puderam ser resolvidas (acima). Resolva-as "
-                       "e tente de novo.");
+        return recusar(
+            "há transações em limbo desta conversão que não puderam ser resolvidas (acima). Resolva-as "
+            "e tente de novo.");
 
     if (const auto ausentes = CarregadoresAusentes(AProvider.ConWeb); !ausentes.empty())
         return recusar("faltam na base web colunas temporárias que a preparação acrescentou: " + Juntar(ausentes) +
                        ". Elas levam os códigos do desktop aos serviços seguintes e só são removidas quando a "
-                       "conversão é abandonada (\"qor-conversor recover\"): " + kRestaurar + ".");
+                       "conversão é abandonada (\"qor-conversor recover\"): " +
+                       kRestaurar + ".");
     if (const auto alteradas = TabelasAlteradas(AProvider, AServices, confirmados); !alteradas.empty())
         return recusar("a base do QOR Web não está como " + ConversaoIniciada(retomada.anterior) +
                        " a deixou: " + Juntar(alteradas, "; ") +

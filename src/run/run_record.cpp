@@ -37,20 +37,28 @@ json Optional(const std::optional<std::string>& AText) { return AText ? json(*AT
 
 const char* Resultado(TRunOutcome AOutcome) {
     switch (AOutcome) {
-        case TRunOutcome::Clean: return "sucesso";
-        case TRunOutcome::ServiceFailed: return "falha_servico";
-        case TRunOutcome::ScriptFailed: return "falha_script";
-        case TRunOutcome::Interrupted: return "interrompida";
+        case TRunOutcome::Clean:
+            return "sucesso";
+        case TRunOutcome::ServiceFailed:
+            return "falha_servico";
+        case TRunOutcome::ScriptFailed:
+            return "falha_script";
+        case TRunOutcome::Interrupted:
+            return "interrompida";
     }
     return "";
 }
 
 const char* Etapa(TEtapa AEtapa) {
     switch (AEtapa) {
-        case TEtapa::Preparacao: return "preparacao";
-        case TEtapa::Servicos: return "servicos";
-        case TEtapa::Finalizacao: return "finalizacao";
-        case TEtapa::Conciliacao: return "conciliacao";
+        case TEtapa::Preparacao:
+            return "preparacao";
+        case TEtapa::Servicos:
+            return "servicos";
+        case TEtapa::Finalizacao:
+            return "finalizacao";
+        case TEtapa::Conciliacao:
+            return "conciliacao";
     }
     return "";
 }
@@ -183,7 +191,8 @@ std::vector<std::filesystem::path> RunRecordFolders(const std::filesystem::path&
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(AParent, error)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && name.starts_with(kFolderPrefix)) folders.emplace_back(FolderOrder(name), entry.path());
+        if (entry.is_directory() && name.starts_with(kFolderPrefix))
+            folders.emplace_back(FolderOrder(name), entry.path());
     }
     std::sort(folders.begin(), folders.end());
     std::vector<std::filesystem::path> paths;

@@ -51,18 +51,17 @@ protected:
     // A configuration naming the five test databases, plus extra lines; with
     // APasswordEnv, each password is named by an environment variable of
     // that prefix instead of written in the file.
-    fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n",
-                    const std::string& extra = "", const std::string& APasswordEnv = "") {
+    fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n", const std::string& extra = "",
+                    const std::string& APasswordEnv = "") {
         std::string text = municipio;
         const std::pair<const char*, const test::TempDatabase*> sections[] = {
-            {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()}, {"web", dbs_.web.get()},
+            {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()},       {"web", dbs_.web.get()},
             {"fileserver", dbs_.fileserver.get()}, {"papyrant", dbs_.papyrant.get()},
         };
         for (const auto& [name, database] : sections) {
             const auto params = database->Params();
-            const std::string password =
-                APasswordEnv.empty() ? "password = \"" + *params.Get("Password") + "\""
-                                     : "password_env = \"" + APasswordEnv + name + "\"";
+            const std::string password = APasswordEnv.empty() ? "password = \"" + *params.Get("Password") + "\""
+                                                              : "password_env = \"" + APasswordEnv + name + "\"";
             if (!APasswordEnv.empty()) ::setenv((APasswordEnv + name).c_str(), params.Get("Password")->c_str(), 1);
             text += std::string("\n[") + name + "]\npath = \"" + database->Path() + "\"\nuser = \"" +
                     *params.Get("User_Name") + "\"\n" + password + "\nport = " + *params.Get("Port") + "\n";
@@ -114,8 +113,9 @@ TEST_F(Commands, CleanRunExitsZeroWithTheLogOnStdoutAndLeavesItsRecord) {
 // Everything converted and committed, but a file of the file server does
 // not match its MD5: the run says the data is in and where to look.
 TEST_F(Commands, RunWhoseReconciliationFailsSaysItConvertedAndExitsSix) {
-    dbs_.fileserver->Exec({"insert into gr_arquivos (nome_arq, tamanho_arq, hash_arq, conteudo_arq) values "
-                           "('alheio', 1, '00000000000000000000000000000000', x'00')"});
+    dbs_.fileserver->Exec(
+        {"insert into gr_arquivos (nome_arq, tamanho_arq, hash_arq, conteudo_arq) values "
+         "('alheio', 1, '00000000000000000000000000000000', x'00')"});
     const Outcome run = Run("run", Config());
     EXPECT_EQ(run.code, 6) << run.out << run.err;
     EXPECT_NE(run.out.find("\nConversão finalizada: todos os serviços gravaram seus registros, mas a conciliação "
@@ -332,7 +332,9 @@ TEST_F(Commands, AConnectionThatFailsIsNamedWithItsServerPortAndPath) {
     const Outcome run = Run("run", config);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err.find("Não foi possível conectar ao banco fluxo de documentos (servidor 127.0.0.1, porta 1, "
-                           "caminho " + dbs_.papyrant->Path() + ").\nVerifique se o servidor Firebird está em "
+                           "caminho " +
+                           dbs_.papyrant->Path() +
+                           ").\nVerifique se o servidor Firebird está em "
                            "execução nesse endereço e se a porta está correta.\n\nDetalhe do servidor: "),
               0u)
         << run.err;
@@ -457,8 +459,9 @@ TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
     EXPECT_EQ(files, decided ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"),
-                         [](const auto& info) { return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param; });
+INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"), [](const auto& info) {
+    return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param;
+});
 
 }  // namespace
 }  // namespace qor
@@ -470,8 +473,8 @@ namespace {
 TEST_F(Commands, TwoRunsStartedAtOnceOnlyOneProceeds) {
     const fs::path config = Config();
     const std::string run = "'" QOR_CONVERSOR "' run --config '" + config.string() + "'";
-    const std::string line = "cd '" + dir_.string() + "' && { (" + run + " > a.txt 2>&1; echo $? > a.code) & (" +
-                             run + " > b.txt 2>&1; echo $? > b.code); wait; }";
+    const std::string line = "cd '" + dir_.string() + "' && { (" + run + " > a.txt 2>&1; echo $? > a.code) & (" + run +
+                             " > b.txt 2>&1; echo $? > b.code); wait; }";
     ASSERT_EQ(std::system(line.c_str()), 0);
     std::multiset<std::string> codes{Read(dir_ / "a.code"), Read(dir_ / "b.code")};
     EXPECT_EQ(codes, (std::multiset<std::string>{"0\n", "2\n"})) << Read(dir_ / "a.txt") << Read(dir_ / "b.txt");
@@ -521,8 +524,9 @@ TEST_P(Resumes, GoOnFromTheFailedServiceOrAreRefusedNamingWhatDiffers) {
                    other->Path() + ". Use a configuração daquela conversão";
     } else if (c == "row added") {
         Web("insert into qor_bairro (descricao_bai) values ('Jardim')");
-        expected = "qor_bairro tem 3 registro(s), e o serviço Bairro a deixou com 2. Um serviço confirmado não roda "
-                   "de novo";
+        expected =
+            "qor_bairro tem 3 registro(s), e o serviço Bairro a deixou com 2. Um serviço confirmado não roda "
+            "de novo";
     } else if (c == "finished") {
         CorrectTheUnit();
         ASSERT_EQ(Run("resume", config).code, 0);

@@ -62,7 +62,8 @@ public:
         bairros->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*bairros), 1);
         bairros->ParamByName("d").SetAsString(0, "Lado");
         TDataSetUtils::ExecutarArrayDML(*bairros, "");
-        FProvider.ConFileServer.ExecSQL("insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_FAMILIAS', 'x')");
+        FProvider.ConFileServer.ExecSQL(
+            "insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_FAMILIAS', 'x')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('anexo.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MARIA')");
         FProvider.ConPapyrant.ExecSQL("insert into aut_usuario (login_usr) values ('maria')");
@@ -140,8 +141,9 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_TRUE(Logged(lines[1], "Bairros: 1 - Registro(s) Convertido(s)!"));
     EXPECT_EQ(lines[2], "Convertendo: Teste Falha");
     EXPECT_NE(lines[3].find("QOR_TABELA_INEXISTENTE"), std::string::npos) << lines[3];
-    EXPECT_TRUE(Logged(lines[4], "Os scripts de finalização não foram executados: corrigida a causa, a conversão "
-                                 "pode ser retomada do serviço Teste Falha."));
+    EXPECT_TRUE(Logged(lines[4],
+                       "Os scripts de finalização não foram executados: corrigida a causa, a conversão "
+                       "pode ser retomada do serviço Teste Falha."));
     EXPECT_TRUE(Logged(lines[5], "Conversão Finalizada"));
     EXPECT_TRUE(std::regex_match(lines[6], std::regex(R"(^\[\d\d:\d\d:\d\d\] - Duração total: 00:00:\d\d$)")))
         << lines[6];
@@ -192,7 +194,8 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
 TEST_F(Driver, StartIsRefusedWithoutMunicipalityAndOnAWebDatabaseWithCaseRecords) {
     TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
     EXPECT_EQ(driver.Start(), TStartResult::SemMunicipio);
-    EXPECT_EQ(log_.Calls(), (std::vector<std::string>{"clear", "message Informe um município para iniciar a conversão"}));
+    EXPECT_EQ(log_.Calls(),
+              (std::vector<std::string>{"clear", "message Informe um município para iniciar a conversão"}));
 
     ChooseMunicipio();
     provider_.ConWeb.ExecSQL("insert into qor_prontuario (id_pes_pro) values (1)");
@@ -253,8 +256,8 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
     } cases[] = {
         {"insert into qor_bairro (descricao_bai) values ('Centro')", "delete from qor_bairro",
          "A tabela qor_bairro tem 1 registro(s) convertido(s)"},
-        {"insert into qor_familia_domicilio (id_fam_fdm, id_dom_fdm) values (1, 1)", "delete from qor_familia_domicilio",
-         "A tabela qor_familia_domicilio tem 1 registro(s) convertido(s)"},
+        {"insert into qor_familia_domicilio (id_fam_fdm, id_dom_fdm) values (1, 1)",
+         "delete from qor_familia_domicilio", "A tabela qor_familia_domicilio tem 1 registro(s) convertido(s)"},
         {"alter table qor_agenda add id_cnv integer", "alter table qor_agenda drop id_cnv",
          "A base do QOR Web tem colunas temporárias mantidas por uma conversão anterior: qor_agenda.id_cnv. "
          "Nenhuma tabela que a conversão preenche tem registros convertidos: remova as colunas com "
@@ -270,8 +273,9 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
         dbs_.web->Exec({c.undo});
     }
     // Reference rows and the seeded demand are no converted rows.
-    dbs_.web->Exec({"insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd) values ('Encaminhamento', 1, 'S')",
-                    "insert into qor_tipodespesa (descricao_tde) values ('Aluguel')"});
+    dbs_.web->Exec(
+        {"insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd) values ('Encaminhamento', 1, 'S')",
+         "insert into qor_tipodespesa (descricao_tde) values ('Aluguel')"});
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     EXPECT_EQ(driver.Wait().resultado, TRunOutcome::Clean);
     EXPECT_EQ(Rows(provider_.ConWeb, "select count(*) from qor_demandas where descricao_dmd = 'Encaminhamento'"),
@@ -284,8 +288,9 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
 TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     ChooseMunicipio();
     // The seeded demand is refused: the carriers are in by then.
-    dbs_.web->Exec({"alter table qor_demandas add constraint ck_sem_encaminhamento check (descricao_dmd <> "
-                    "'Encaminhamento')"});
+    dbs_.web->Exec(
+        {"alter table qor_demandas add constraint ck_sem_encaminhamento check (descricao_dmd <> "
+         "'Encaminhamento')"});
     TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
@@ -295,12 +300,13 @@ TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_NE(lines[1].find("Erro nos scripts de preparação: "), std::string::npos);
     EXPECT_NE(lines[1].find("QOR_DEMANDAS"), std::string::npos) << lines[1];
-    EXPECT_TRUE(Logged(lines[2], "Colunas temporárias removidas depois da falha na preparação: qor_familia.id_dskp, "
-                                 "qor_familia.id_prf_dskp, qor_progra_beneficio.id_dskp, qor_agenda.id_cnv, "
-                                 "qor_locais.id_cnv, qor_pessoa.dskp_prf, qor_pessoa.dskp_dt_cadastro, "
-                                 "qor_pessoa.id_pla, qor_pessoa.id_dskp, qor_pessoa.dskp_observacao, "
-                                 "qor_pessoa.dskp_flg_responsavel, qor_pessoa.dskp_id_parentesco, "
-                                 "qor_pessoa.dskp_id_familia"))
+    EXPECT_TRUE(Logged(lines[2],
+                       "Colunas temporárias removidas depois da falha na preparação: qor_familia.id_dskp, "
+                       "qor_familia.id_prf_dskp, qor_progra_beneficio.id_dskp, qor_agenda.id_cnv, "
+                       "qor_locais.id_cnv, qor_pessoa.dskp_prf, qor_pessoa.dskp_dt_cadastro, "
+                       "qor_pessoa.id_pla, qor_pessoa.id_dskp, qor_pessoa.dskp_observacao, "
+                       "qor_pessoa.dskp_flg_responsavel, qor_pessoa.dskp_id_parentesco, "
+                       "qor_pessoa.dskp_id_familia"))
         << lines[2];
     EXPECT_TRUE(Logged(lines[3], "Conversão Finalizada"));
     EXPECT_EQ(log_.Calls().back(),

@@ -40,7 +40,8 @@ const std::set<std::string> kTextosDeChaveOuSorteados = {"CODIGO_PES", "CODIGO_F
                                                          "DESCR_PAS",  "UUID_ARQ",   "SENHA_USR"};
 
 TConteudo Conteudo(db::Connection& ABase) {
-    const auto colunas = test::Rows(ABase, R"(select trim(rf.rdb$relation_name) as tabela, trim(rf.rdb$field_name) as coluna,
+    const auto colunas =
+        test::Rows(ABase, R"(select trim(rf.rdb$relation_name) as tabela, trim(rf.rdb$field_name) as coluna,
         f.rdb$field_type as tipo, coalesce(f.rdb$field_scale, 0) as escala
         from rdb$relation_fields rf
         join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name
@@ -133,11 +134,11 @@ protected:
     // After the resume: the record continues the first attempt, the run
     // passes its reconciliation and the databases hold what the clean run's
     // do.
-    void ExpectAsTheCleanRun(TProviderConnection& AProvider, const TRunReport& APrimeira,
-                             const TRunReport& ARetomada, const std::string& ACaso) {
+    void ExpectAsTheCleanRun(TProviderConnection& AProvider, const TRunReport& APrimeira, const TRunReport& ARetomada,
+                             const std::string& ACaso) {
         EXPECT_EQ(ARetomada.resultado, TRunOutcome::Clean) << ACaso << ": " << ARetomada.mensagemFinal;
-        EXPECT_EQ(ARetomada.conciliacaoAprovada, true) << ACaso << ARetomada.conciliacao
-                                                       << ARetomada.falhaConciliacao.value_or("");
+        EXPECT_EQ(ARetomada.conciliacaoAprovada, true)
+            << ACaso << ARetomada.conciliacao << ARetomada.falhaConciliacao.value_or("");
         EXPECT_EQ(ARetomada.continua, APrimeira.registro.filename().string()) << ACaso;
         EXPECT_EQ(ARetomada.primeira, APrimeira.registro.filename().string()) << ACaso;
         const auto relatorio = nlohmann::json::parse(std::ifstream(ARetomada.registro / "relatorio.json"));
@@ -167,8 +168,8 @@ std::pair<TPasso, TPasso> TextoLongo(std::string ATabela, std::string AColuna) {
                 p.ConDesktop.ExecSQL("alter table " + ATabela + " alter " + AColuna + " type varchar(4000)");
                 ASSERT_EQ(p.ConDesktop.ExecSQL("update " + ATabela + " set " + AColuna + " = " + AColuna +
                                                " || lpad('', 2200, 'x') where rdb$db_key = (select first 1 "
-                                               "rdb$db_key from " + ATabela + " where char_length(" + AColuna +
-                                               ") between 1 and 50)"),
+                                               "rdb$db_key from " +
+                                               ATabela + " where char_length(" + AColuna + ") between 1 and 50)"),
                           1u)
                     << ATabela;
             },
