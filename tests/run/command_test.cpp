@@ -554,3 +554,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resumes,
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A program that died in the middle of a service's commit (after the
+// decision, with one of the three databases committed) left no report and
+// parts in limbo: resume settles them as the run decided and goes on from
+// the next service.
+TEST_F(Commands, ARunWhoseProgramDiedInACommitIsResumedAfterItsLimboIsSettled) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, 'Centro de Referência', 'CRAS')"});
+    const fs::path config = Config();
+    ::setenv("QOR_TESTE_FIM_NO_COMMIT", "Unidade:1", 1);
+    const Outcome died = Run("run", config);
+    ::unsetenv("QOR_TESTE_FIM_NO_COMMIT");
+    ASSERT_EQ(died.code, 97) << died.out << died.err;
+
+    const Outcome resume = Run("resume", config);
+    EXPECT_EQ(resume.code, 0) << resume.out << resume.err;
+    EXPECT_NE(resume.out.find("Transação em limbo resolvida: "), std::string::npos) << resume.out;
+    EXPECT_NE(resume.out.find(", sem repetir a preparação, a partir do serviço Locais."), std::string::npos)
+        << resume.out;
+    for (const test::TempDatabase* db : {dbs_.web.get(), dbs_.fileserver.get(), dbs_.papyrant.get()})
+        EXPECT_TRUE(db::ListLimbo(*db->Connect()).empty()) << db->Path();
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_unidades"), (test::TextRows{{"1"}}));
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"), (test::TextRows{{"1"}}));
+}
+
+}  // namespace
+}  // namespace qor
