@@ -1,5 +1,6 @@
 #include "app/check_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -9,7 +10,9 @@
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/database_kind.h"
+#include "run/estado_conversao.h"
 #include "run/resolucao_limbo.h"
+#include "run/retomada.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
 #include "services/service_list.h"
@@ -61,10 +64,8 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
     Verdicts verdicts(AOut);
     if (config.aviso) AOut << "[aviso]  " << *config.aviso << "\n";
     const std::pair<db::Connection*, const ConnectionConfig*> connections[] = {
-        {&provider.ConDesktop, &config.desktop},
-        {&provider.ConFotos, &config.fotos},
-        {&provider.ConWeb, &config.web},
-        {&provider.ConFileServer, &config.fileserver},
+        {&provider.ConDesktop, &config.desktop},   {&provider.ConFotos, &config.fotos},
+        {&provider.ConWeb, &config.web},           {&provider.ConFileServer, &config.fileserver},
         {&provider.ConPapyrant, &config.papyrant},
     };
     for (const auto& [connection, settings] : connections) {
@@ -97,9 +98,9 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
         const std::string base = "base " + connection.Role();
         verdicts.Try("tabelas e colunas da " + base, [&] {
             const auto missing = MissingForKind(TWebCatalog::Read(connection), kind, {});
-            verdicts.Add(missing.empty(),
-                         missing.empty() ? "a " + base + " tem as tabelas e colunas que a conversão usa nela"
-                                         : "faltam na " + base + ": " + Join(missing));
+            verdicts.Add(missing.empty(), missing.empty()
+                                              ? "a " + base + " tem as tabelas e colunas que a conversão usa nela"
+                                              : "faltam na " + base + ": " + Join(missing));
         });
     }
     if (!provider.ConWeb.IsOpen()) {
@@ -132,13 +133,22 @@ int RunCheck(const std::string& AConfigFile, std::ostream& AOut, std::ostream& A
         verdicts.Add(true, "município " + std::to_string(provider.Municipio()) + ": " +
                                provider.qryConMunicipio.FieldByName("descricao_mun").AsString());
     });
+    // A run that stopped may be continued rather than restored from a backup.
+    verdicts.Try("retomada", [&] {
+        const auto ultima = UltimaConversao(folder, config.web.path);
+        const auto conexoes = provider.Conexoes();
+        const bool abertas = std::all_of(conexoes.begin(), conexoes.end(), [](auto* c) { return c->IsOpen(); });
+        if (!ultima || ultima->resultado == "sucesso" || !abertas || provider.Municipio() == 0) return;
+        const TVerificacaoRetomada verificacao = VerificarRetomada(provider, ServiceList(), folder);
+        AOut << verificacao.limbo << "[aviso]  "
+             << (verificacao.retomada ? TextoRetomavel(*verificacao.retomada) : verificacao.recusa) << "\n";
+    });
     verdicts.Try("tabelas e colunas", [&] {
         const auto targets = RunWebTargets(provider, ServiceList());
         const auto missing = MissingWebTargets(TWebCatalog::Read(provider.ConWeb), targets);
-        verdicts.Add(missing.empty(), missing.empty()
-                                          ? "as " + std::to_string(targets.size()) +
-                                                " tabelas que a conversão grava têm todas as suas colunas"
-                                          : "faltam na base web: " + Join(missing));
+        verdicts.Add(missing.empty(), missing.empty() ? "as " + std::to_string(targets.size()) +
+                                                            " tabelas que a conversão grava têm todas as suas colunas"
+                                                      : "faltam na base web: " + Join(missing));
     });
     // The check looks at the databases; what their data will do is the diagnosis's.
     AOut << "Para saber o que os dados do desktop farão na conversão (o que a impediria, o que se perderia "

@@ -32,6 +32,28 @@ Códigos de saída:
      no registro da conversão
   130  interrompida pelo operador (Ctrl-C): o serviço em andamento foi desfeito)";
 
+constexpr const char* kResumeFooter = R"(Exemplo:
+  qor-conversor resume --config conversao.toml
+
+Continua a última conversão desta base web que falhou ou foi interrompida, a
+partir do serviço em que ela parou, sem repetir a preparação e com o dia da
+primeira tentativa. Roda na pasta onde a conversão deixou seu registro
+(conversao-<início>). Antes de gravar qualquer coisa confere que as cinco bases e
+o município são os do registro, que as colunas temporárias estão na base web,
+que nenhuma transação da conversão ficou em limbo e que as tabelas têm os
+registros que os serviços confirmados deixaram. Corrija antes o que fez a
+conversão falhar.
+
+Códigos de saída:
+  0  conversão concluída sem erros
+  1  configuração, conexão, município ou linha de comando que não pode ser usado
+  2  retomada recusada: a mensagem diz o que difere e o que fazer
+  3  um serviço falhou e foi desfeito; a conversão pode ser retomada de novo
+  4  os scripts de finalização falharam
+  6  conversão concluída e gravada, mas a conciliação encontrou diferenças sem
+     explicação ou condições violadas (ou não pôde ser feita)
+  130  interrompida pelo operador (Ctrl-C): pode ser retomada de novo)";
+
 constexpr const char* kCheckFooter = R"(Exemplo:
   qor-conversor check --config conversao.toml
 
@@ -43,8 +65,10 @@ Códigos de saída:
 constexpr const char* kRecoverFooter = R"(Exemplo:
   qor-conversor recover --config conversao.toml
 
-Roda na pasta onde a conversão deixou seu registro (conversao-<início>), para
-dizer quais tabelas guardam registros convertidos. Não apaga nenhum registro.
+Abandona a conversão que falhou ou foi interrompida: depois dele ela não pode
+mais ser retomada (para continuá-la, use "qor-conversor resume"). Roda na pasta
+onde a conversão deixou seu registro (conversao-<início>), para dizer quais
+tabelas guardam registros convertidos. Não apaga nenhum registro.
 
 Códigos de saída:
   0  a base web está em branco (colunas temporárias removidas, se havia)
@@ -88,11 +112,15 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
     ACommands.run = AddSubcommand(
         AApp, "run", "Converte o município configurado, como o botão \"Converter\" da janela; o log sai na tela",
         kRunFooter);
+    ACommands.resume = AddSubcommand(
+        AApp, "resume", "Continua a conversão que falhou ou foi interrompida, a partir do serviço em que ela parou",
+        kResumeFooter);
     ACommands.check = AddSubcommand(
         AApp, "check", "Verifica as cinco bases e o município antes de uma conversão; não grava nada", kCheckFooter);
-    ACommands.recover = AddSubcommand(
-        AApp, "recover", "Remove da base web as colunas temporárias de uma conversão que não terminou e diz se a base pode receber outra",
-        kRecoverFooter);
+    ACommands.recover = AddSubcommand(AApp, "recover",
+                                      "Remove da base web as colunas temporárias de uma conversão que não terminou e "
+                                      "diz se a base pode receber outra",
+                                      kRecoverFooter);
     ACommands.reconcile = AddSubcommand(
         AApp, "reconcile",
         "Depois da conversão: compara o desktop com o web entidade por entidade e confere a base convertida; não "
@@ -103,13 +131,14 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
         "Antes da conversão: o que o desktop tem, o que impediria a conversão ou perderia dados e quanto ela deve "
         "demorar; não grava em banco algum",
         kDiagnoseFooter);
-    for (CLI::App* command :
-         {ACommands.run, ACommands.check, ACommands.recover, ACommands.reconcile, ACommands.diagnose})
+    for (CLI::App* command : {ACommands.run, ACommands.resume, ACommands.check, ACommands.recover, ACommands.reconcile,
+                              ACommands.diagnose})
         command->add_option("--config", ACommands.config, kConfigHelp)->required()->type_name("ARQUIVO");
 }
 
 std::optional<int> RunConversionCommand(const ConversionCommands& ACommands) {
     if (ACommands.run->parsed()) return RunRun(ACommands.config, std::cout, std::cerr);
+    if (ACommands.resume->parsed()) return RunResume(ACommands.config, std::cout, std::cerr);
     if (ACommands.check->parsed()) return RunCheck(ACommands.config, std::cout, std::cerr);
     if (ACommands.recover->parsed()) return RunRecover(ACommands.config, std::cout, std::cerr);
     if (ACommands.reconcile->parsed()) return RunReconcile(ACommands.config, std::cout, std::cerr);

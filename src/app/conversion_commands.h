@@ -1,5 +1,5 @@
 #pragma once
-// The subcommands that work on the five databases: run, check, recover, reconcile and diagnose,
+// The subcommands that work on the five databases: run, resume, check, recover, reconcile and diagnose,
 // each given the run's configuration file.
 
 #include <optional>
@@ -11,6 +11,7 @@ namespace qor::app {
 
 struct ConversionCommands {
     CLI::App* run = nullptr;
+    CLI::App* resume = nullptr;
     CLI::App* check = nullptr;
     CLI::App* recover = nullptr;
     CLI::App* reconcile = nullptr;

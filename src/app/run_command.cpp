@@ -10,8 +10,9 @@
 #include "services/service_list.h"
 
 namespace qor::app {
+namespace {
 
-int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
+int RunConversion(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr, bool ARetomar) {
     TProviderConnection provider;
     std::optional<std::string> aviso;
     std::optional<std::chrono::seconds> limiteSemResposta;
@@ -34,7 +35,7 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
         if (aviso) driver.AdicionarAviso(*aviso);
         if (limiteSemResposta) driver.SetLimiteSemResposta(*limiteSemResposta);
         try {
-            if (driver.Start() != TStartResult::Started) return kExitRefused;
+            if ((ARetomar ? driver.Retomar() : driver.Start()) != TStartResult::Started) return kExitRefused;
         } catch (const std::exception& e) {
             // The start check could not even read the web database.
             AErr << e.what() << "\n";
@@ -48,7 +49,8 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
     if (report.falhaRegistro)
         AErr << "O registro da conversão não foi gravado: " << *report.falhaRegistro << "\n";
     else
-        AErr << "Registro da conversão: " << report.registro.string() << "\n";
+        AErr << "Registro da conversão: " << report.registro.string()
+             << (report.continua.empty() ? "" : " (continua " + report.continua + ")") << "\n";
     if (report.falhaConciliacao)
         AErr << "A conciliação não foi feita: " << *report.falhaConciliacao << "\n";
     else if (report.conciliacaoAprovada)
@@ -56,13 +58,33 @@ int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AEr
                                              : "Conciliação: há diferenças sem explicação ou condições violadas")
              << (report.registro.empty() ? "" : " (" + (report.registro / "conciliacao.txt").string() + ")") << "\n";
 
+    // A run that stopped among the services goes on from there once its cause is dealt with.
+    const bool resumivel = report.resultado == TRunOutcome::ServiceFailed ||
+                           (report.resultado == TRunOutcome::Interrupted && report.etapa == TEtapa::Servicos);
+    if (resumivel && !report.registro.empty())
+        AErr << "Corrija o que fez a conversão parar e continue-a com \"qor-conversor resume --config " << AConfigFile
+             << "\", nesta pasta; para abandoná-la, \"qor-conversor recover\".\n";
     switch (report.resultado) {
-        case TRunOutcome::Clean: return report.ConciliacaoReprovada() ? kExitReconcileFailed : kExitOk;
-        case TRunOutcome::ServiceFailed: return kExitServiceFailed;
-        case TRunOutcome::ScriptFailed: return kExitScriptFailed;
-        case TRunOutcome::Interrupted: return kExitInterrupted;
+        case TRunOutcome::Clean:
+            return report.ConciliacaoReprovada() ? kExitReconcileFailed : kExitOk;
+        case TRunOutcome::ServiceFailed:
+            return kExitServiceFailed;
+        case TRunOutcome::ScriptFailed:
+            return kExitScriptFailed;
+        case TRunOutcome::Interrupted:
+            return kExitInterrupted;
     }
     return kExitScriptFailed;
+}
+
+}  // namespace
+
+int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
+    return RunConversion(AConfigFile, AOut, AErr, false);
+}
+
+int RunResume(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
+    return RunConversion(AConfigFile, AOut, AErr, true);
 }
 
 }  // namespace qor::app

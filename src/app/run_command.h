@@ -8,4 +8,9 @@ namespace qor::app {
 // AOut; errors that stop the run before it starts go to AErr.
 int RunRun(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr);
 
+// qor-conversor resume: continues the run recorded last (in the current
+// folder) on the configured web database from the service where it stopped,
+// as TConversionDriver::Retomar; otherwise as run.
+int RunResume(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr);
+
 }  // namespace qor::app

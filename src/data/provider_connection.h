@@ -53,10 +53,11 @@ public:
     void SetDemandaEncaminhamento(std::int64_t AIdDemanda) { FDemandaEncaminhamento = AIdDemanda; }
 
     // When the run started, by the local clock: the driver fixes it at the
-    // run's start (the reconcile command takes it from the run's record).
-    // Its day is what every service and the reconciliation mean by "today",
-    // so that a run crossing midnight keeps one day. Until then, the moment
-    // the provider was made.
+    // run's start (a resumed run keeps its first attempt's; the reconcile
+    // command takes it from the run's record). Its day is what every service,
+    // the finishing scripts and the reconciliation mean by "today", so that a
+    // run crossing midnight, or resumed on another day, keeps one day. Until
+    // then, the moment the provider was made.
     db::DateTime InicioDaConversao() const { return FInicioDaConversao; }
     db::DateTime DiaDaConversao() const { return FInicioDaConversao.DatePart(); }
     void SetInicioDaConversao(db::DateTime AInicio) { FInicioDaConversao = AInicio; }

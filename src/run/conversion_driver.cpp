@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -13,9 +14,9 @@
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
 #include "run/database_kind.h"
+#include "run/decisoes_commit.h"
 #include "run/explicacao_erro.h"
 #include "run/mensagens_conversao.h"
-#include "run/decisoes_commit.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
 #include "run/trava_conversao.h"
@@ -135,7 +136,11 @@ TConversionDriver::~TConversionDriver() {
     if (FVigia.joinable()) FVigia.join();
 }
 
-TStartResult TConversionDriver::Start() {
+TStartResult TConversionDriver::Start() { return Iniciar(false); }
+
+TStartResult TConversionDriver::Retomar() { return Iniciar(true); }
+
+TStartResult TConversionDriver::Iniciar(bool ARetomar) {
     std::lock_guard lock(FStartLock);
     // Checked before anything else: the checks below would use the web
     // connection while the worker does.
@@ -155,14 +160,13 @@ TStartResult TConversionDriver::Start() {
         FLog.ShowMessage(e.what());
         return TStartResult::EmAndamento;
     }
-    const TStartResult resultado = Verificar();
+    const TStartResult resultado = Verificar(ARetomar);
     if (resultado != TStartResult::Started) FTrava.reset();
     return resultado;
 }
 
-TStartResult TConversionDriver::Verificar() {
+TStartResult TConversionDriver::Verificar(bool ARetomar) {
     const auto webTargets = RunWebTargets(FProvider, FServices);
-    const TWebState web = TWebState::Read(FProvider.ConWeb, webTargets);
     if (FProvider.Municipio() == 0) {
         FLog.ShowMessage(kSemMunicipio);
         return TStartResult::SemMunicipio;
@@ -173,7 +177,17 @@ TStartResult TConversionDriver::Verificar() {
         FLog.ShowMessage(*recusa);
         return TStartResult::BaseDeOutroTipo;
     }
-    if (!web.Blank()) {
+    FRetomada.reset();
+    FLimboRetomada.clear();
+    if (ARetomar) {
+        TVerificacaoRetomada verificacao = VerificarRetomada(FProvider, FServices, FRecordsFolder);
+        if (!verificacao.retomada) {
+            FLog.ShowMessage(verificacao.limbo + verificacao.recusa);
+            return TStartResult::RetomadaRecusada;
+        }
+        FRetomada = std::move(verificacao.retomada);
+        FLimboRetomada = std::move(verificacao.limbo);
+    } else if (const TWebState web = TWebState::Read(FProvider.ConWeb, webTargets); !web.Blank()) {
         FLog.ShowMessage(std::string(kNaoEmBranco) + " " + web.Refusal());
         return TStartResult::BaseNaoEmBranco;
     }
@@ -186,20 +200,30 @@ TStartResult TConversionDriver::Verificar() {
     }
     FReport = TRunReport{};
     FReport.inicio = std::chrono::system_clock::now();
-    // The run's day, from the moment its record states.
-    FProvider.SetInicioDaConversao(db::DateTime::Local(FReport.inicio));
+    // The run's day: the moment its record states or, when it resumes a run,
+    // its first attempt's.
+    FProvider.SetInicioDaConversao(FRetomada ? FRetomada->primeira.inicio : db::DateTime::Local(FReport.inicio));
+    TCabecalhoConversao cabecalho{FProvider.InicioDaConversao(), FProvider.Municipio(), {}, {}, {}};
+    for (const db::Connection* conexao : std::as_const(FProvider).Conexoes())
+        cabecalho.bases.emplace_back(conexao->Role(), conexao->Params().Get("Database").value_or(""));
+    if (FRetomada) {
+        cabecalho.continua = FReport.continua = FRetomada->anterior.pasta.filename().string();
+        cabecalho.primeira = FReport.primeira = FRetomada->primeira.primeira;
+    }
     // Made now, so that the commit decisions have their place from the first
     // service on (and so that the operator sees where the record will be).
     try {
         FReport.registro = NewRunRecordFolder(FRecordsFolder, FReport.inicio);
+        FDecisoes = std::make_unique<TDecisoesCommit>(
+            FReport.registro,
+            std::vector<const db::Connection*>{&FProvider.ConWeb, &FProvider.ConFileServer, &FProvider.ConPapyrant},
+            cabecalho);
     } catch (const std::exception& e) {
-        FLog.ShowMessage(std::string(e.what()) + ". Nada foi convertido: rode a conversão numa pasta em que se "
-                                                  "possa gravar.");
+        FLog.ShowMessage(std::string(e.what()) +
+                         ". Nada foi convertido: rode a conversão numa pasta em que se "
+                         "possa gravar.");
         return TStartResult::RegistroSemPasta;
     }
-    FDecisoes = std::make_unique<TDecisoesCommit>(
-        FReport.registro,
-        std::vector<const db::Connection*>{&FProvider.ConWeb, &FProvider.ConFileServer, &FProvider.ConPapyrant});
     FReport.avisos = FAvisos;
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
@@ -287,8 +311,8 @@ void TConversionDriver::Vigiar() {
 void TConversionDriver::ForcarParada() {
     const auto pedida = FParadaPedida.load();
     if (pedida == 0) return;
-    const auto desde = std::chrono::steady_clock::now() - std::chrono::steady_clock::time_point(
-                                                               std::chrono::steady_clock::duration(pedida));
+    const auto desde = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(pedida));
     if (desde < kParadaSemEfeito || db::ServerSilence() < kParadaSemEfeito) return;
     // A commit or rollback holds the lock: cutting it would leave the
     // databases apart, and it ends by itself.
@@ -342,7 +366,8 @@ void TConversionDriver::Run() {
         const auto inicio = Clock::now();
         // Without the carriers no service can run, and the finishing
         // scripts would have nothing to finish.
-        if (Preparar(log)) {
+        if (FRetomada) Continuar(log);
+        if (FRetomada || Preparar(log)) {
             RodarServicos(log);
             Finalizar(log);
         }
@@ -394,10 +419,21 @@ bool TConversionDriver::Preparar(IRunLog& ALog) {
     return false;
 }
 
+void TConversionDriver::Continuar(IRunLog& ALog) {
+    FProvider.SetDemandaEncaminhamento(FRetomada->demanda);
+    std::stringstream limbo(FLimboRetomada);
+    for (std::string linha; std::getline(limbo, linha);) Logar(ALog, linha);
+    std::string texto = "Conversão retomada: continua a de " + FReport.continua + ", sem repetir a preparação";
+    if (!FRetomada->proximo.empty()) texto += ", a partir do serviço " + FRetomada->proximo;
+    Logar(ALog, texto + ".");
+}
+
 void TConversionDriver::RodarServicos(IRunLog& ALog) {
     FReport.etapa = TEtapa::Servicos;
+    FTabelasConvertidas = ConvertedRowTables(RunWebTargets(FProvider, FServices));
     std::vector<std::unique_ptr<TServiceBase>> servicos;
-    for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
+    for (std::size_t i = FRetomada ? FRetomada->primeiro : 0; i < FServices.size(); ++i)
+        servicos.push_back(FServices[i](FProvider));
     for (const auto& servico : servicos) servico->Antecipar();
     for (const auto& servico : servicos) {
         FReport.servico = servico->GetNome();
@@ -427,7 +463,7 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         FServicoConvertendo = false;
         result.mensagem = convertido.mensagem;
         ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
-        FDecisoes->SetServico(result.nome);
+        FDecisoes->SetServico(result.nome, LinhasDeixadas(AServico));
         ConfirmarServico(*transacao);
         result.detalhes = AServico.Detalhes();
         for (const auto& detalhe : result.detalhes) Logar(ALog, detalhe);
@@ -439,6 +475,18 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
     result.segundos = Segundos(inicio);
     FReport.servicos.push_back(std::move(result));
     return !FReport.servicos.back().falha;
+}
+
+std::vector<TTableRows> TConversionDriver::LinhasDeixadas(const TServiceBase& AServico) {
+    std::vector<TTableRows> linhas;
+    for (const auto& target : AServico.WebTargets()) {
+        const bool convertida = std::find(FTabelasConvertidas.begin(), FTabelasConvertidas.end(), target.table) !=
+                                FTabelasConvertidas.end();
+        const bool contada =
+            std::any_of(linhas.begin(), linhas.end(), [&](const TTableRows& t) { return t.table == target.table; });
+        if (convertida && !contada) linhas.push_back({target.table, CountRows(FProvider.ConWeb, target.table)});
+    }
+    return linhas;
 }
 
 void TConversionDriver::FalhaDoServico(TServiceResult& AResult, TFalha AFalha,
@@ -475,6 +523,14 @@ void TConversionDriver::Finalizar(IRunLog& ALog) {
         Logar(ALog, "Os scripts de finalização não foram executados: a conversão foi interrompida pelo operador.");
     } else if (!FReport.conexoesPerdidas.empty()) {
         Logar(ALog, "Os scripts de finalização não foram executados: a conexão com o banco de dados foi perdida.");
+    } else if (!FReport.servicos.empty() && FReport.servicos.back().falha) {
+        // They would derive rows from a half-converted database and drop the
+        // carriers the remaining services need: the run is left as the
+        // failed service found it, to be resumed there.
+        Logar(ALog,
+              "Os scripts de finalização não foram executados: corrigida a causa, a conversão pode ser "
+              "retomada do serviço " +
+                  FReport.servicos.back().nome + ".");
     } else {
         FReport.etapa = TEtapa::Finalizacao;
         if (!RodarScript(ALog, FReport, kFinalizacao,

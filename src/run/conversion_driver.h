@@ -17,6 +17,7 @@
 #include "data/transacao_servico.h"
 #include "run/decisoes_commit.h"
 #include "run/explicacao_erro.h"
+#include "run/retomada.h"
 #include "run/run_log.h"
 #include "run/trava_conversao.h"
 #include "services/service.h"
@@ -30,6 +31,7 @@ enum class TStartResult {
     BaseDeOutroTipo,   // a database lacks tables or columns the run reads or writes there
     EmAndamento,       // a run is under way
     RegistroSemPasta,  // the run's record could not be written where it goes
+    RetomadaRecusada,  // the run recorded last may not be continued (Retomar)
 };
 
 enum class TRunOutcome {
@@ -79,6 +81,10 @@ struct TRunReport {
     std::int32_t municipio = 0;
     std::string descricaoMunicipio;
     std::string baseWeb;  // the web database's path, so that recover finds the run's record
+    // For a run that continues another: the record folders (names) of the
+    // run it continues and of the first attempt.
+    std::string continua;
+    std::string primeira;
     std::vector<TScriptResult> scripts;
     std::vector<TServiceResult> servicos;
     TRunOutcome resultado = TRunOutcome::Clean;
@@ -132,6 +138,11 @@ public:
     // the run goes on on a worker thread and this returns at once. A database
     // error of the checks is raised to the caller.
     TStartResult Start();
+    // Continues the run recorded last on the web database (under the records
+    // folder) from the service where it stopped: the checks of
+    // VerificarRetomada instead of the blank check, then the run goes on as
+    // Start's, without the preparation and on the first attempt's day.
+    TStartResult Retomar();
     // How long the server may leave the run without an answer before the run
     // gives it up as lost (10 minutes unless set), and how soon the front end
     // is told that it does not answer (30 s).
@@ -154,8 +165,11 @@ public:
     static constexpr std::chrono::seconds kParadaSemEfeito{5};
 
 private:
-    // The start checks, once the run holds the web database.
-    TStartResult Verificar();
+    // Start and Retomar.
+    TStartResult Iniciar(bool ARetomar);
+    // The start checks, once the run holds the web database; with ARetomar,
+    // those of a resume, which leave FRetomada set.
+    TStartResult Verificar(bool ARetomar);
     // The worker thread: the stages in order, then the run's outcome, its
     // record and the final message.
     void Run();
@@ -164,6 +178,7 @@ private:
     // only what none of them expects (a front end, or a service's
     // construction, that fails) is raised, to Run.
     bool Preparar(IRunLog& ALog);       // false when the scripts failed: no service can run
+    void Continuar(IRunLog& ALog);      // instead of Preparar, for a run that continues another
     void RodarServicos(IRunLog& ALog);  // up to the first that fails, or the operator's stop
     void Finalizar(IRunLog& ALog);
     void ConciliarBases();
@@ -172,6 +187,9 @@ private:
     // Runs one service in its own transaction; false when it failed or was
     // stopped.
     bool RodarServico(TServiceBase& AServico, IRunLog& ALog);
+    // The rows of each table the service fills, as its transaction sees them
+    // before it commits, for its commit decision.
+    std::vector<TTableRows> LinhasDeixadas(const TServiceBase& AServico);
     // Records and logs why the service failed, and rolls it back.
     void FalhaDoServico(TServiceResult& AResult, TFalha AFalha, std::optional<TTransacaoServico>& ATransacao,
                         IRunLog& ALog);
@@ -219,6 +237,11 @@ private:
     std::mutex FTravaLock;  // the watch may drop the lock while the run ends
     // Where the run keeps its commit decisions, in its record folder.
     std::unique_ptr<TDecisoesCommit> FDecisoes;
+    // The tables whose rows the run converts (blank_check.h).
+    std::vector<std::string> FTabelasConvertidas;
+    // Set when the run continues another.
+    std::optional<TRetomada> FRetomada;
+    std::string FLimboRetomada;  // limbo transactions settled by the resume's checks
     std::vector<std::string> FAvisos;
     std::chrono::seconds FLimiteSemResposta{600};
     std::chrono::seconds FAvisoSemResposta{30};

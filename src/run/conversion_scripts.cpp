@@ -7,6 +7,7 @@
 #include "data/query.h"
 #include "data/web_catalog.h"
 #include "db/error.h"
+#include "db/statement.h"
 #include "run/carriers.h"
 
 namespace qor {
@@ -228,7 +229,8 @@ begin
 end)";
 
 // The demand of an earlier run that converted nothing (its carriers removed
-// by recover) is still there; a second one would duplicate it.
+// by recover) is still there; a second one would duplicate it. A resumed run
+// finds its first attempt's the same way.
 constexpr const char* kDemandaSemeadaSQL = R"(select first 1 id_dmd from qor_demandas
 where descricao_dmd = :descricao_dmd and assunto_dmd = :assunto_dmd and ativo_dmd = :ativo_dmd
 order by id_dmd)";
@@ -243,16 +245,20 @@ void OpenOnSeededDemand(TQuery& AQuery, const char* ASql) {
 }
 
 std::int64_t SeedDemand(db::Connection& AWeb) {
-    TQuery seeded(AWeb);
-    OpenOnSeededDemand(seeded, kDemandaSemeadaSQL);
-    if (!seeded.IsEmpty()) return seeded.FieldByName("id_dmd").AsLargeInt();
-
+    if (const auto seeded = DemandaSemeada(AWeb)) return *seeded;
     TQuery query(AWeb);
     OpenOnSeededDemand(query, kDemandaSQL);
     return query.FieldByName("id_dmd").AsLargeInt();
 }
 
 }  // namespace
+
+std::optional<std::int64_t> DemandaSemeada(db::Connection& AWeb) {
+    TQuery seeded(AWeb);
+    OpenOnSeededDemand(seeded, kDemandaSemeadaSQL);
+    if (seeded.IsEmpty()) return std::nullopt;
+    return seeded.FieldByName("id_dmd").AsLargeInt();
+}
 
 void AddCarriers(db::Connection& AWeb) {
     // Adding a column that is already there would fail with the server's bare

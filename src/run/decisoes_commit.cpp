@@ -24,24 +24,26 @@ std::string EnderecoDaBase(const db::Connection& AConnection) {
            params.Get("Database").value_or("");
 }
 
-TDecisoesCommit::TDecisoesCommit(std::filesystem::path AFolder, std::vector<const db::Connection*> AConnections)
+TDecisoesCommit::TDecisoesCommit(std::filesystem::path AFolder, std::vector<const db::Connection*> AConnections,
+                                 const TCabecalhoConversao& ACabecalho)
     : FArquivo(AFolder / kArquivo), FConexoes(std::move(AConnections)) {
     std::filesystem::create_directories(AFolder);
+    Gravar(LinhaCabecalho(ACabecalho));
 }
 
 void TDecisoesCommit::Gravar(const std::string& ALinha) {
     const int fd = ::open(FArquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) throw FalhaDeGravacao(FArquivo);
     const std::string linha = ALinha + "\n";
-    const bool gravada = ::write(fd, linha.data(), linha.size()) == static_cast<ssize_t>(linha.size()) &&
-                         ::fsync(fd) == 0;
+    const bool gravada =
+        ::write(fd, linha.data(), linha.size()) == static_cast<ssize_t>(linha.size()) && ::fsync(fd) == 0;
     const int erro = errno;
     ::close(fd);
     if (!gravada) {
         errno = erro;
         throw FalhaDeGravacao(FArquivo);
     }
-    if (FNumero == 1 && ALinha.rfind("prepara", 0) == 0) {
+    if (FNumero == 0) {
         // The file's first line: its name must reach the disk as well.
         const int pasta = ::open(FArquivo.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (pasta >= 0) {
@@ -66,7 +68,7 @@ void TDecisoesCommit::Preparing(const std::vector<db::PreparedTransaction>& APar
 
 void TDecisoesCommit::Prepared(const std::vector<db::PreparedTransaction>&) {
     PontoDeFalha("decisao");
-    Gravar("confirma\t" + std::to_string(FNumero));
+    Gravar("confirma\t" + std::to_string(FNumero) + CamposLinhas(FLinhas));
     PontoDeFalha("0");
 }
 

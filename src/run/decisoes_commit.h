@@ -8,13 +8,16 @@
 //
 // One line per step, tab-separated:
 //   prepara <n> <service> (<role> <database> <transaction>)...   before the parts prepare
-//   confirma <n>                                                  once all are prepared: commit
+//   confirma <n> (<table> <rows>)...                              once all are prepared: commit
+// after the run's header (estado_conversao.h), which also says what the rows
+// on the decision are.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
+#include "run/estado_conversao.h"
 
 namespace qor {
 
@@ -25,12 +28,18 @@ class TDecisoesCommit final : public db::CommitObserver {
 public:
     static constexpr const char* kArquivo = "decisoes-commit.txt";
 
-    // Appends to the file in AFolder (made when missing). AConnections are
-    // the connections that may take part, to name their databases.
-    TDecisoesCommit(std::filesystem::path AFolder, std::vector<const db::Connection*> AConnections);
+    // Appends to the file in AFolder (made when missing), starting with the
+    // run's header. AConnections are the connections that may take part, to
+    // name their databases.
+    TDecisoesCommit(std::filesystem::path AFolder, std::vector<const db::Connection*> AConnections,
+                    const TCabecalhoConversao& ACabecalho);
 
-    // The service whose commit comes next.
-    void SetServico(std::string AServico) { FServico = std::move(AServico); }
+    // The service whose commit comes next, and the rows it leaves in each
+    // table it fills, kept with its decision.
+    void SetServico(std::string AServico, std::vector<TTableRows> ALinhas = {}) {
+        FServico = std::move(AServico);
+        FLinhas = std::move(ALinhas);
+    }
 
     void Preparing(const std::vector<db::PreparedTransaction>& AParts) override;
     void Prepared(const std::vector<db::PreparedTransaction>& AParts) override;
@@ -47,6 +56,7 @@ private:
     std::filesystem::path FArquivo;
     std::vector<const db::Connection*> FConexoes;
     std::string FServico;
+    std::vector<TTableRows> FLinhas;
     int FNumero = 0;
     int FConfirmadas = 0;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,20 +38,28 @@ json Optional(const std::optional<std::string>& AText) { return AText ? json(*AT
 
 const char* Resultado(TRunOutcome AOutcome) {
     switch (AOutcome) {
-        case TRunOutcome::Clean: return "sucesso";
-        case TRunOutcome::ServiceFailed: return "falha_servico";
-        case TRunOutcome::ScriptFailed: return "falha_script";
-        case TRunOutcome::Interrupted: return "interrompida";
+        case TRunOutcome::Clean:
+            return "sucesso";
+        case TRunOutcome::ServiceFailed:
+            return "falha_servico";
+        case TRunOutcome::ScriptFailed:
+            return "falha_script";
+        case TRunOutcome::Interrupted:
+            return "interrompida";
     }
     return "";
 }
 
 const char* Etapa(TEtapa AEtapa) {
     switch (AEtapa) {
-        case TEtapa::Preparacao: return "preparacao";
-        case TEtapa::Servicos: return "servicos";
-        case TEtapa::Finalizacao: return "finalizacao";
-        case TEtapa::Conciliacao: return "conciliacao";
+        case TEtapa::Preparacao:
+            return "preparacao";
+        case TEtapa::Servicos:
+            return "servicos";
+        case TEtapa::Finalizacao:
+            return "finalizacao";
+        case TEtapa::Conciliacao:
+            return "conciliacao";
     }
     return "";
 }
@@ -71,6 +80,8 @@ json Relatorio(const TRunReport& AReport) {
             {"fim", Format(AReport.fim, "%Y-%m-%dT%H:%M:%S%z")},
             {"municipio", {{"id", AReport.municipio}, {"descricao", AReport.descricaoMunicipio}}},
             {"base_web", AReport.baseWeb},
+            {"continua", AReport.continua.empty() ? json(nullptr) : json(AReport.continua)},
+            {"primeira_tentativa", AReport.primeira.empty() ? json(nullptr) : json(AReport.primeira)},
             {"conexoes_perdidas", AReport.conexoesPerdidas},
             {"resultado", Resultado(AReport.resultado)},
             {"etapa", Etapa(AReport.etapa)},
@@ -202,20 +213,28 @@ std::optional<db::DateTime> LocalTime(const std::string& AText) {
 
 }  // namespace
 
-std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& AParent,
-                                                   const std::string& AWebDatabase) {
-    std::optional<TRunRecordSummary> last;
-    std::pair<std::string, int> lastOrder;
+std::vector<std::filesystem::path> RunRecordFolders(const std::filesystem::path& AParent) {
+    std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> folders;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(AParent, error)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_directory() || !name.starts_with(kFolderPrefix)) continue;
-        std::ifstream in(entry.path() / "relatorio.json");
+        if (entry.is_directory() && name.starts_with(kFolderPrefix))
+            folders.emplace_back(FolderOrder(name), entry.path());
+    }
+    std::sort(folders.begin(), folders.end());
+    std::vector<std::filesystem::path> paths;
+    for (auto& folder : folders) paths.push_back(std::move(folder.second));
+    return paths;
+}
+
+std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& AParent,
+                                                   const std::string& AWebDatabase) {
+    const auto folders = RunRecordFolders(AParent);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        std::ifstream in(*folder / "relatorio.json");
         const json report = json::parse(in, nullptr, /*allow_exceptions=*/false);
         if (!report.is_object() || report.value("base_web", "") != AWebDatabase) continue;
-        const auto order = FolderOrder(name);
-        if (last && order < lastOrder) continue;
-        TRunRecordSummary summary{entry.path(), report.value("inicio", ""), report.value("resultado", ""), {}, {}, {}};
+        TRunRecordSummary summary{*folder, report.value("inicio", ""), report.value("resultado", ""), {}, {}, {}};
         summary.inicioLocal = LocalTime(summary.inicio);
         for (const auto& servico : report.value("servicos", json::array())) {
             if (servico.value("falha", json()).is_null())
@@ -223,10 +242,9 @@ std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& 
             else
                 summary.failed = servico.value("nome", "");
         }
-        last = std::move(summary);
-        lastOrder = order;
+        return summary;
     }
-    return last;
+    return std::nullopt;
 }
 
 }  // namespace qor

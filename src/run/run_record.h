@@ -38,6 +38,9 @@ void WriteRunRecord(const TRunReport& AReport, const std::filesystem::path& AFol
 // one can.
 std::optional<std::string> RecordFolderProblem(const std::filesystem::path& AParent);
 
+// The record folders under AParent, in the order their runs started.
+std::vector<std::filesystem::path> RunRecordFolders(const std::filesystem::path& AParent);
+
 // What a run's record tells about the run.
 struct TRunRecordSummary {
     std::filesystem::path folder;

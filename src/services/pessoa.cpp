@@ -61,7 +61,8 @@ order by xpto.id_pessoa)";
 
 // The addresses of every family, then of every professional (family -1,
 // keyed by the professional's id so that each finds its own).
-constexpr const char* kEnderecos = R"(  select fam.id_familia, fam.cd_municipio, fam.endereco, fam.complemento, fam.bairro, fam.cep, fam.numero,
+constexpr const char* kEnderecos =
+    R"(  select fam.id_familia, fam.cd_municipio, fam.endereco, fam.complemento, fam.bairro, fam.cep, fam.numero,
          fam.latitude, fam.longitude, fam.referencia, coalesce(fam.id_localizacao, 1) as id_localizacao,
          lgr.de_logradouro, bai.descricao as desc_bairro, dis.distrito, cast(null as integer) as id_enr,
          cast(0 as integer) as id_profissional
@@ -263,7 +264,8 @@ TResultadoConversao TPessoa::Converter() {
         // Attachments belong to desktop persons: a professional that shares
         // a person's number never takes that person's documents.
         if (!pessoa.Profissional() && !anexos.IsEmpty()) {
-            const TPasta pasta = arquivos.PedirPasta(std::to_string(id_pes), kTabelaPastas, pessoa.ColunaPasta(), linha);
+            const TPasta pasta =
+                arquivos.PedirPasta(std::to_string(id_pes), kTabelaPastas, pessoa.ColunaPasta(), linha);
             arquivos.ImportarArquivos(pasta, anexos);
         }
         const std::string ajuda =

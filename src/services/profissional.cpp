@@ -142,9 +142,10 @@ TResultadoConversao TProfissional::Converter() {
 
     TResultadoConversao mensagem = Convertidos("Profissionais", profissional_insert->RowsAffected());
     if (com_outras_unidades > 0)
-        mensagem += fmt::format(" {} profissional(is) com mais de uma unidade: convertido só o vínculo com a unidade "
-                                "de menor código.",
-                                com_outras_unidades);
+        mensagem += fmt::format(
+            " {} profissional(is) com mais de uma unidade: convertido só o vínculo com a unidade "
+            "de menor código.",
+            com_outras_unidades);
     return mensagem;
 }
 

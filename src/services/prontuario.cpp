@@ -136,12 +136,14 @@ constexpr const char* kFamiliasUnipessoais = R"(  execute block (dia_da_conversa
       suspend;
   end)";
 
-constexpr const char* kProntuariosFisicos = R"(  select pf.id_unidade, pf.id_familia, pf.prontuario_fisico as pro_fisico, fam.cd_familia
+constexpr const char* kProntuariosFisicos =
+    R"(  select pf.id_unidade, pf.id_familia, pf.prontuario_fisico as pro_fisico, fam.cd_familia
   from prontuario_fisico pf
   inner join familia fam on fam.id_familia = pf.id_familia
   where ((pf.prontuario_fisico is not null) or (fam.cd_familia is not null)))";
 
-constexpr const char* kFamiliasWeb = R"(  select fam.id_fam, fam.codigo_fam, fam.data_atualizacao_fam, fam.data_atualizar_fam,
+constexpr const char* kFamiliasWeb =
+    R"(  select fam.id_fam, fam.codigo_fam, fam.data_atualizacao_fam, fam.data_atualizar_fam,
          fam.data_cadastro_fam, fam.data_pesquisa_fam, fam.observacao_fam, fam.id_dskp,
          fam.ativa_fam, fam.id_arq_fam, fam.id_fam_cad_unico_fam, fam.id_prf_dskp
   from qor_familia fam)";
@@ -196,9 +198,10 @@ TResultadoConversao TProntuario::Converter() {
     TDataSetUtils::ExecutarArrayDML(*fisico_insert, "Prontuarios: qor_prontuario_fisico");
 
     return Convertidos("Prontuarios", static_cast<std::uint64_t>(prontuarios + unipessoais)) +
-           fmt::format(" (responsáveis definidos: {}, profissionais: {}, famílias de uma pessoa: {}, "
-                       "prontuários físicos: {})",
-                       referencias, profissionais, unipessoais, fisico_insert->RowsAffected());
+           fmt::format(
+               " (responsáveis definidos: {}, profissionais: {}, famílias de uma pessoa: {}, "
+               "prontuários físicos: {})",
+               referencias, profissionais, unipessoais, fisico_insert->RowsAffected());
 }
 
 std::vector<TWebTarget> TProntuario::WebTargets() const {

@@ -182,7 +182,8 @@ TResultadoConversao TRMA::Converter() {
     TAcompanhamentos acompanhamentos(*web);
 
     // N: the first identifier after the attendances converted before.
-    std::int64_t n = TGenIdFactory::GetInstance(&FProvider.ConWeb)->FindByColumn("qor_atendimentos", "id_ate")->NextValue(1);
+    std::int64_t n =
+        TGenIdFactory::GetInstance(&FProvider.ConWeb)->FindByColumn("qor_atendimentos", "id_ate")->NextValue(1);
     std::size_t sem_prontuario_ou_unidade = 0;
 
     struct Fase {
@@ -190,7 +191,8 @@ TResultadoConversao TRMA::Converter() {
         const char* familias;
     };
     const Fase fases[] = {{"CRAS", kFamiliasPaif}, {"CREAS", kFamiliasPaefi}};
-    const TField f_tipo = unidades_desktop.FieldByName("tipo"), f_id_unidade = unidades_desktop.FieldByName("id_unidade");
+    const TField f_tipo = unidades_desktop.FieldByName("tipo"),
+                 f_id_unidade = unidades_desktop.FieldByName("id_unidade");
     const std::size_t total = unidades_desktop.RecordCount();
     std::size_t feitas = 0;
     for (const Fase& fase : fases) {
@@ -242,9 +244,10 @@ TResultadoConversao TRMA::Converter() {
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_atendimentos", "id_ate", n - 1);
     TResultadoConversao mensagem = Convertidos(kPlural, acompanhamentos.registro->RowsAffected());
     if (sem_prontuario_ou_unidade > 0)
-        mensagem += fmt::format(" ({} acompanhamento(s) de família sem prontuário ou de unidade não convertida, "
-                                "não convertido(s))",
-                                sem_prontuario_ou_unidade);
+        mensagem += fmt::format(
+            " ({} acompanhamento(s) de família sem prontuário ou de unidade não convertida, "
+            "não convertido(s))",
+            sem_prontuario_ou_unidade);
     return mensagem;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataset_factory.h"
 #include "data/provider_connection.h"
 #include "services/count_message.h"
 

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -53,18 +54,17 @@ protected:
     // A configuration naming the five test databases, plus extra lines; with
     // APasswordEnv, each password is named by an environment variable of
     // that prefix instead of written in the file.
-    fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n",
-                    const std::string& extra = "", const std::string& APasswordEnv = "") {
+    fs::path Config(const std::string& municipio = "municipio = \"São Paulo - SP\"\n", const std::string& extra = "",
+                    const std::string& APasswordEnv = "") {
         std::string text = municipio;
         const std::pair<const char*, const test::TempDatabase*> sections[] = {
-            {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()}, {"web", dbs_.web.get()},
+            {"desktop", dbs_.desktop.get()},       {"fotos", dbs_.fotos.get()},       {"web", dbs_.web.get()},
             {"fileserver", dbs_.fileserver.get()}, {"papyrant", dbs_.papyrant.get()},
         };
         for (const auto& [name, database] : sections) {
             const auto params = database->Params();
-            const std::string password =
-                APasswordEnv.empty() ? "password = \"" + *params.Get("Password") + "\""
-                                     : "password_env = \"" + APasswordEnv + name + "\"";
+            const std::string password = APasswordEnv.empty() ? "password = \"" + *params.Get("Password") + "\""
+                                                              : "password_env = \"" + APasswordEnv + name + "\"";
             if (!APasswordEnv.empty()) ::setenv((APasswordEnv + name).c_str(), params.Get("Password")->c_str(), 1);
             text += std::string("\n[") + name + "]\npath = \"" + database->Path() + "\"\nuser = \"" +
                     *params.Get("User_Name") + "\"\n" + password + "\nport = " + *params.Get("Port") + "\n";
@@ -116,8 +116,9 @@ TEST_F(Commands, CleanRunExitsZeroWithTheLogOnStdoutAndLeavesItsRecord) {
 // Everything converted and committed, but a file of the file server does
 // not match its MD5: the run says the data is in and where to look.
 TEST_F(Commands, RunWhoseReconciliationFailsSaysItConvertedAndExitsSix) {
-    dbs_.fileserver->Exec({"insert into gr_arquivos (nome_arq, tamanho_arq, hash_arq, conteudo_arq) values "
-                           "('alheio', 1, '00000000000000000000000000000000', x'00')"});
+    dbs_.fileserver->Exec(
+        {"insert into gr_arquivos (nome_arq, tamanho_arq, hash_arq, conteudo_arq) values "
+         "('alheio', 1, '00000000000000000000000000000000', x'00')"});
     const Outcome run = Run("run", Config());
     EXPECT_EQ(run.code, 6) << run.out << run.err;
     EXPECT_NE(run.out.find("\nConversão finalizada: todos os serviços gravaram seus registros, mas a conciliação "
@@ -178,8 +179,9 @@ TEST_F(Commands, LeftoverCarrierFailsCheckAndRunUntilRecovered) {
 }
 
 // A run that fails at a middle service leaves the earlier services' rows:
-// check and a new run refuse, naming the table; recover drops the carriers,
-// names from the run's record the tables holding rows, and deletes nothing.
+// check and a new run refuse, naming the table (check says the run may be
+// resumed); recover, which abandons it, drops the carriers, names from the
+// run's record the tables holding rows, and deletes nothing.
 TEST_F(Commands, RunFailedMidwayIsRefusedUntilTheBlankDatabaseIsRestored) {
     dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
                         "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
@@ -198,14 +200,19 @@ TEST_F(Commands, RunFailedMidwayIsRefusedUntilTheBlankDatabaseIsRestored) {
                              "base do QOR Web em branco a partir da sua cópia de segurança"),
               std::string::npos)
         << check.out;
-    EXPECT_NE(check.out.find("[ok]    A base do QOR Web tem colunas temporárias mantidas por uma conversão "
-                             "anterior: qor_agenda.id_cnv, qor_locais.id_cnv."),
+    // The failed run kept its carriers, and may be resumed instead.
+    EXPECT_NE(check.out.find("[FALHA] A base do QOR Web ainda tem colunas temporárias de uma conversão "
+                             "interrompida: qor_familia.id_dskp, "),
               std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find(") parou e pode ser retomada a partir do serviço Unidade"), std::string::npos)
         << check.out;
 
     const Outcome recover = Run("recover", config);
     EXPECT_EQ(recover.code, 2) << recover.out << recover.err;
-    EXPECT_EQ(recover.out, "Removida: qor_agenda.id_cnv\nRemovida: qor_locais.id_cnv\n");
+    std::string removed;
+    for (const auto& carrier : TemporaryCarriers()) removed += "Removida: " + carrier.Name() + "\n";
+    EXPECT_EQ(recover.out, removed);
     EXPECT_NE(recover.err.find(") gravou registros antes de falhar no serviço Unidade:\n"
                                "  qor_bairro tem 2 registro(s) convertido(s) (Bairro)\n"),
               std::string::npos)
@@ -504,8 +511,9 @@ TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
     EXPECT_EQ(files, decided ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"),
-                         [](const auto& info) { return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param; });
+INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"), [](const auto& info) {
+    return std::string(info.param) == "decisao" ? "BeforeTheDecision" : std::string("AfterCommitting") + info.param;
+});
 
 }  // namespace
 }  // namespace qor
@@ -517,8 +525,8 @@ namespace {
 TEST_F(Commands, TwoRunsStartedAtOnceOnlyOneProceeds) {
     const fs::path config = Config();
     const std::string run = "'" QOR_CONVERSOR "' run --config '" + config.string() + "'";
-    const std::string line = "cd '" + dir_.string() + "' && { (" + run + " > a.txt 2>&1; echo $? > a.code) & (" +
-                             run + " > b.txt 2>&1; echo $? > b.code); wait; }";
+    const std::string line = "cd '" + dir_.string() + "' && { (" + run + " > a.txt 2>&1; echo $? > a.code) & (" + run +
+                             " > b.txt 2>&1; echo $? > b.code); wait; }";
     ASSERT_EQ(std::system(line.c_str()), 0);
     std::multiset<std::string> codes{Read(dir_ / "a.code"), Read(dir_ / "b.code")};
     EXPECT_EQ(codes, (std::multiset<std::string>{"0\n", "2\n"})) << Read(dir_ / "a.txt") << Read(dir_ / "b.txt");
@@ -579,6 +587,108 @@ TEST_F(Commands, DiagnoseChangesNothingAndNamesWhatWouldStopTheRun) {
     dbs_.desktop->Exec({"delete from atendimento"});
     EXPECT_EQ(Run("diagnose", config).code, 0);
     EXPECT_NE(Run("check", config).out.find("qor-conversor diagnose --config"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A run that failed at the units because of a unit's name in the desktop
+// database longer than the web takes, after the neighbourhoods committed;
+// then, by case, what happens before "resume".
+class Resumes : public Commands, public ::testing::WithParamInterface<const char*> {
+protected:
+    void CorrectTheUnit() { dbs_.desktop->Exec({"update unidade set nome = 'Centro de Referência'"}); }
+};
+
+TEST_P(Resumes, GoOnFromTheFailedServiceOrAreRefusedNamingWhatDiffers) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+                        "insert into bairro (id_bairro, descricao) values (2, 'Vila Nova')",
+                        "alter table unidade alter nome type varchar(300)",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, lpad('', 200, 'x'), 'CRAS')"});
+    fs::path config = Config();
+    const Outcome failed = Run("run", config);
+    ASSERT_EQ(failed.code, 3) << failed.out << failed.err;
+    EXPECT_NE(failed.err.find("continue-a com \"qor-conversor resume --config "), std::string::npos) << failed.err;
+
+    const std::string c = GetParam();
+    std::string expected;
+    std::unique_ptr<test::TempDatabase> other;
+    if (c == "corrected") {
+        CorrectTheUnit();
+        const Outcome check = Run("check", config);
+        EXPECT_NE(check.out.find(") parou e pode ser retomada a partir do serviço Unidade: corrija o que a fez "
+                                 "parar e execute \"qor-conversor resume --config <arquivo>\""),
+                  std::string::npos)
+            << check.out;
+        expected = "Conversão retomada: continua a de conversao-";
+    } else if (c == "another database") {
+        other = test::NewSchemaDatabase(SchemaKind::FileServer, "commands-outro");
+        std::string text = Read(config);
+        text.replace(text.find(dbs_.fileserver->Path()), dbs_.fileserver->Path().size(), other->Path());
+        std::ofstream(config) << text;
+        expected = "base file server: o registro diz " + dbs_.fileserver->Path() + ", a configuração diz " +
+                   other->Path() + ". Use a configuração daquela conversão";
+    } else if (c == "row added") {
+        Web("insert into qor_bairro (descricao_bai) values ('Jardim')");
+        expected =
+            "qor_bairro tem 3 registro(s), e o serviço Bairro a deixou com 2. Um serviço confirmado não roda "
+            "de novo";
+    } else if (c == "finished") {
+        CorrectTheUnit();
+        ASSERT_EQ(Run("resume", config).code, 0);
+        expected = " terminou: não há o que retomar.";
+    } else if (c == "recovered") {
+        ASSERT_EQ(Run("recover", config).code, 2);
+        expected = "faltam na base web colunas temporárias que a preparação acrescentou: qor_familia.id_dskp, ";
+    }
+    const Outcome resume = Run("resume", config);
+    EXPECT_EQ(resume.code, c == "corrected" ? 0 : 2) << resume.out << resume.err;
+    EXPECT_NE(resume.out.find(expected), std::string::npos) << resume.out << resume.err;
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"),
+              (test::TextRows{{c == "row added" ? "3" : "2"}}));
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_unidades"),
+              (test::TextRows{{c == "corrected" || c == "finished" ? "1" : "0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Resumes,
+                         ::testing::Values("corrected", "another database", "row added", "finished", "recovered"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A program that died in the middle of a service's commit (after the
+// decision, with one of the three databases committed) left no report and
+// parts in limbo: resume settles them as the run decided and goes on from
+// the next service.
+TEST_F(Commands, ARunWhoseProgramDiedInACommitIsResumedAfterItsLimboIsSettled) {
+    dbs_.desktop->Exec({"insert into bairro (id_bairro, descricao) values (1, 'Centro')",
+                        "insert into unidade (id_unidade, nome, tipo) values (1, 'Centro de Referência', 'CRAS')"});
+    const fs::path config = Config();
+    ::setenv("QOR_TESTE_FIM_NO_COMMIT", "Unidade:1", 1);
+    const Outcome died = Run("run", config);
+    ::unsetenv("QOR_TESTE_FIM_NO_COMMIT");
+    ASSERT_EQ(died.code, 97) << died.out << died.err;
+
+    const Outcome resume = Run("resume", config);
+    EXPECT_EQ(resume.code, 0) << resume.out << resume.err;
+    EXPECT_NE(resume.out.find("Transação em limbo resolvida: "), std::string::npos) << resume.out;
+    EXPECT_NE(resume.out.find(", sem repetir a preparação, a partir do serviço Locais."), std::string::npos)
+        << resume.out;
+    for (const test::TempDatabase* db : {dbs_.web.get(), dbs_.fileserver.get(), dbs_.papyrant.get()})
+        EXPECT_TRUE(db::ListLimbo(*db->Connect()).empty()) << db->Path();
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_unidades"), (test::TextRows{{"1"}}));
+    EXPECT_EQ(test::Rows(*dbs_.web->Connect(), "select count(*) from qor_bairro"), (test::TextRows{{"1"}}));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ public:
         bairros->ParamByName("id").SetAsInteger(TDataSetUtils::IncArraySize(*bairros), 1);
         bairros->ParamByName("d").SetAsString(0, "Lado");
         TDataSetUtils::ExecutarArrayDML(*bairros, "");
-        FProvider.ConFileServer.ExecSQL("insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_FAMILIAS', 'x')");
+        FProvider.ConFileServer.ExecSQL(
+            "insert into gr_cadastro (origem_cad, tabela_cad) values ('QOR_FAMILIAS', 'x')");
         FProvider.ConFileServer.ExecSQL("insert into gr_arquivos (nome_arq) values ('anexo.pdf')");
         FProvider.ConPapyrant.ExecSQL("insert into doc_pessoa (nome_pes) values ('MARIA')");
         FProvider.ConPapyrant.ExecSQL("insert into aut_usuario (login_usr) values ('maria')");
@@ -149,15 +150,18 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     const TRunReport report = driver.Wait();
 
     const auto lines = log_.Lines();
-    ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_TRUE(Logged(lines[1], "Bairros: 1 - Registro(s) Convertido(s)!"));
     EXPECT_EQ(lines[2], "Convertendo: Teste Falha");
     // The operator reads what the server's error means; its own text is a detail for the record.
     EXPECT_EQ(lines[3], "O banco não tem a tabela QOR_TABELA_INEXISTENTE: o caminho informado aponta para outro banco.");
-    EXPECT_TRUE(Logged(lines[4], "Conversão Finalizada"));
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(^\[\d\d:\d\d:\d\d\] - Duração total: 00:00:\d\d$)")))
-        << lines[5];
+    EXPECT_TRUE(Logged(lines[4],
+                       "Os scripts de finalização não foram executados: corrigida a causa, a conversão "
+                       "pode ser retomada do serviço Teste Falha."));
+    EXPECT_TRUE(Logged(lines[5], "Conversão Finalizada"));
+    EXPECT_TRUE(std::regex_match(lines[6], std::regex(R"(^\[\d\d:\d\d:\d\d\] - Duração total: 00:00:\d\d$)")))
+        << lines[6];
 
     // The front end saw the service line appended, then replaced by its result.
     const auto calls = log_.Calls();
@@ -179,11 +183,12 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_FALSE(provider_.ConWeb.InTransaction());
     EXPECT_EQ(report.resultado, TRunOutcome::ServiceFailed);
 
-    // The finishing scripts ran after the failure: the carriers are gone.
-    EXPECT_TRUE(Rows(provider_.ConWeb,
-                     "select 1 from rdb$relation_fields where rdb$relation_name = 'QOR_PESSOA' and "
-                     "rdb$field_name = 'ID_DSKP'")
-                    .empty());
+    // The finishing scripts did not run after the failure: the carriers stay
+    // for the services a resume runs.
+    EXPECT_FALSE(Rows(provider_.ConWeb,
+                      "select 1 from rdb$relation_fields where rdb$relation_name = 'QOR_PESSOA' and "
+                      "rdb$field_name = 'ID_DSKP'")
+                     .empty());
 
     // The record on disk: the same lines with the server's detail after the
     // failure, and the report per service and script.
@@ -198,22 +203,22 @@ TEST_F(Driver, FailingServiceIsRolledBackAloneAndEndsTheLoopAndTheRunSaysSo) {
     EXPECT_EQ(recorded.str(), expected);
     const auto json = nlohmann::json::parse(std::ifstream(report.registro / "relatorio.json"));
     EXPECT_EQ(json["resultado"], "falha_servico");
-    EXPECT_EQ(json["etapa"], "finalizacao") << "the finishing scripts run after a failed service";
+    EXPECT_EQ(json["etapa"], "servicos") << "the finishing scripts do not run after a failed service";
     ASSERT_EQ(json["servicos"].size(), 2u);
     EXPECT_EQ(json["servicos"][0]["nome"], "Teste Grava");
     EXPECT_EQ(json["servicos"][0]["linhas"], 1);
     EXPECT_TRUE(json["servicos"][0]["falha"].is_null());
     EXPECT_EQ(json["servicos"][1]["nome"], "Teste Falha");
     EXPECT_NE(json["servicos"][1]["falha"].get<std::string>().find("QOR_TABELA_INEXISTENTE"), std::string::npos);
-    ASSERT_EQ(json["scripts"].size(), 2u);
+    ASSERT_EQ(json["scripts"].size(), 1u);
     EXPECT_EQ(json["scripts"][0]["nome"], "BeforeConvert");
-    EXPECT_TRUE(json["scripts"][1]["falha"].is_null());
 }
 
 TEST_F(Driver, StartIsRefusedWithoutMunicipalityAndOnAWebDatabaseWithCaseRecords) {
     TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
     EXPECT_EQ(driver.Start(), TStartResult::SemMunicipio);
-    EXPECT_EQ(log_.Calls(), (std::vector<std::string>{"clear", "message Informe um município para iniciar a conversão"}));
+    EXPECT_EQ(log_.Calls(),
+              (std::vector<std::string>{"clear", "message Informe um município para iniciar a conversão"}));
 
     ChooseMunicipio();
     provider_.ConWeb.ExecSQL("insert into qor_prontuario (id_pes_pro) values (1)");
@@ -274,8 +279,8 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
     } cases[] = {
         {"insert into qor_bairro (descricao_bai) values ('Centro')", "delete from qor_bairro",
          "A tabela qor_bairro tem 1 registro(s) convertido(s)"},
-        {"insert into qor_familia_domicilio (id_fam_fdm, id_dom_fdm) values (1, 1)", "delete from qor_familia_domicilio",
-         "A tabela qor_familia_domicilio tem 1 registro(s) convertido(s)"},
+        {"insert into qor_familia_domicilio (id_fam_fdm, id_dom_fdm) values (1, 1)",
+         "delete from qor_familia_domicilio", "A tabela qor_familia_domicilio tem 1 registro(s) convertido(s)"},
         {"alter table qor_agenda add id_cnv integer", "alter table qor_agenda drop id_cnv",
          "A base do QOR Web tem colunas temporárias mantidas por uma conversão anterior: qor_agenda.id_cnv. "
          "Nenhuma tabela que a conversão preenche tem registros convertidos: remova as colunas com "
@@ -291,8 +296,9 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
         dbs_.web->Exec({c.undo});
     }
     // Reference rows and the seeded demand are no converted rows.
-    dbs_.web->Exec({"insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd) values ('Encaminhamento', 1, 'S')",
-                    "insert into qor_tipodespesa (descricao_tde) values ('Aluguel')"});
+    dbs_.web->Exec(
+        {"insert into qor_demandas (descricao_dmd, assunto_dmd, ativo_dmd) values ('Encaminhamento', 1, 'S')",
+         "insert into qor_tipodespesa (descricao_tde) values ('Aluguel')"});
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     EXPECT_EQ(driver.Wait().resultado, TRunOutcome::Clean);
     EXPECT_EQ(Rows(provider_.ConWeb, "select count(*) from qor_demandas where descricao_dmd = 'Encaminhamento'"),
@@ -305,8 +311,9 @@ TEST_F(Driver, StartIsRefusedOnConvertedRowsOrCarriersAnywhere) {
 TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     ChooseMunicipio();
     // The seeded demand is refused: the carriers are in by then.
-    dbs_.web->Exec({"alter table qor_demandas add constraint ck_sem_encaminhamento check (descricao_dmd <> "
-                    "'Encaminhamento')"});
+    dbs_.web->Exec(
+        {"alter table qor_demandas add constraint ck_sem_encaminhamento check (descricao_dmd <> "
+         "'Encaminhamento')"});
     TConversionDriver driver(provider_, log_, {&Make<TGravaBairro>}, records_);
     ASSERT_EQ(driver.Start(), TStartResult::Started);
     const TRunReport report = driver.Wait();
@@ -316,12 +323,13 @@ TEST_F(Driver, PreparationFailureAfterTheCarriersDropsThemAndEndsTheRun) {
     EXPECT_TRUE(Logged(lines[0], "Conversão Iniciada"));
     EXPECT_NE(lines[1].find("Erro nos scripts de preparação: "), std::string::npos);
     EXPECT_NE(lines[1].find("QOR_DEMANDAS"), std::string::npos) << lines[1];
-    EXPECT_TRUE(Logged(lines[2], "Colunas temporárias removidas depois da falha na preparação: qor_familia.id_dskp, "
-                                 "qor_familia.id_prf_dskp, qor_progra_beneficio.id_dskp, qor_agenda.id_cnv, "
-                                 "qor_locais.id_cnv, qor_pessoa.dskp_prf, qor_pessoa.dskp_dt_cadastro, "
-                                 "qor_pessoa.id_pla, qor_pessoa.id_dskp, qor_pessoa.dskp_observacao, "
-                                 "qor_pessoa.dskp_flg_responsavel, qor_pessoa.dskp_id_parentesco, "
-                                 "qor_pessoa.dskp_id_familia"))
+    EXPECT_TRUE(Logged(lines[2],
+                       "Colunas temporárias removidas depois da falha na preparação: qor_familia.id_dskp, "
+                       "qor_familia.id_prf_dskp, qor_progra_beneficio.id_dskp, qor_agenda.id_cnv, "
+                       "qor_locais.id_cnv, qor_pessoa.dskp_prf, qor_pessoa.dskp_dt_cadastro, "
+                       "qor_pessoa.id_pla, qor_pessoa.id_dskp, qor_pessoa.dskp_observacao, "
+                       "qor_pessoa.dskp_flg_responsavel, qor_pessoa.dskp_id_parentesco, "
+                       "qor_pessoa.dskp_id_familia"))
         << lines[2];
     EXPECT_TRUE(Logged(lines[3], "Conversão Finalizada"));
     EXPECT_EQ(log_.Calls().back(),
