@@ -1,15 +1,30 @@
 #include "app/reconcile_command.h"
 
+#include <filesystem>
+
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "reconciliation/conciliacao.h"
+#include "reconciliation/detalhes_conciliacao.h"
+#include "run/mapa_sqlite.h"
+#include "run/run_record.h"
 
 namespace qor::app {
 
 int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
     TProviderConnection provider;
+    std::filesystem::path registro;
     try {
         const RunConfig config = LoadConfig(AConfigFile);
+        // The run's conversion map is in its record, where the run left it.
+        const auto record = FindLastRunRecord(std::filesystem::current_path(), config.web.path);
+        if (!record) {
+            AErr << "Nenhum registro de conversão da base web " << config.web.path << " nesta pasta: rode reconcile "
+                 << "na pasta em que a conversão deixou seu registro (conversao-<início>), que guarda o mapa da "
+                    "conversão.\n";
+            return kExitBadInput;
+        }
+        registro = record->folder;
         OpenConnection(provider.ConDesktop, config.desktop);
         OpenConnection(provider.ConFotos, config.fotos);
         OpenConnection(provider.ConWeb, config.web);
@@ -20,8 +35,11 @@ int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostrea
         return kExitBadInput;
     }
     try {
-        const TConciliacao conciliacao = Conciliar(provider);
+        const auto mapa = registro / TMapaSqlite::kArquivo;
+        const TConciliacao conciliacao = Conciliar(provider, mapa);
+        GravarDetalhesConciliacao(conciliacao, mapa, registro);
         AOut << conciliacao.Texto();
+        AOut << "Detalhes: " << (registro / "conciliacao").string() << " e " << mapa.string() << "\n";
         return conciliacao.Aprovada() ? kExitOk : kExitReconcileFailed;
     } catch (const std::exception& e) {
         AErr << "Conciliação interrompida: " << e.what() << "\n";

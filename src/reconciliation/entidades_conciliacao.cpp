@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "data/mapa_conversao.h"
 #include "db/named_params.h"
 #include "db/statement.h"
 
@@ -18,12 +19,12 @@ constexpr auto W = TBaseConciliacao::Web;
 #define FAMILIA_COM_PESSOAS(fam) "exists (select 1 from pessoa p where p.id_familia = " fam ".id_familia)"
 
 constexpr const char* kFamiliasSemPessoas =
-    "select count(*) from familia fam where not " FAMILIA_COM_PESSOAS("fam");
+    "select chave fam.id_familia from familia fam where not " FAMILIA_COM_PESSOAS("fam");
 // The persons service writes the conversion person when it has persons or
 // professionals to convert.
 constexpr const char* kPessoaDaConversao =
     "select iif(exists (select 1 from pessoa) or exists (select 1 from profissionais), 1, 0) from rdb$database";
-constexpr const char* kPessoasSemFamilia = "select count(*) from pessoa where id_familia is null";
+constexpr const char* kPessoasSemFamilia = "select chave id_pessoa from pessoa where id_familia is null";
 
 // Profile photos whose person is not a desktop person (the photos database
 // is another database, so no one statement sees both).
@@ -117,6 +118,20 @@ std::int64_t PessoasNoFluxo(TContextoConciliacao& AContexto) {
     return static_cast<std::int64_t>(alcancadas.size());
 }
 
+// Records of an entity the run wrote, as its map counts them.
+std::int64_t NoMapa(TContextoConciliacao& AContexto, std::string_view AEntidade) {
+    return static_cast<std::int64_t>(AContexto.mapa.Entradas(AEntidade).size());
+}
+
+// Persons the run linked to a flow person another person of the run was
+// linked to as well, as the map counts them.
+std::int64_t PessoasNoMesmoFluxo(TContextoConciliacao& AContexto) {
+    const auto& vinculos = AContexto.mapa.Entradas(entidade::kPessoaFluxo);
+    TIdsConciliacao distintas;
+    for (const auto& vinculo : vinculos) distintas.insert(vinculo.web);
+    return static_cast<std::int64_t>(vinculos.size() - distintas.size());
+}
+
 // Web persons of professionals whose user exists in the document-flow
 // database.
 std::int64_t ProfissionaisComUsuario(TContextoConciliacao& AContexto) {
@@ -150,7 +165,7 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
            "select count(*) - (select count(*) from (select distinct descricao from bairro)) from bairro"}}},
         {"Logradouros", "select count(*) from logradouro", "select count(*) from qor_logradouro",
          {{"logradouros sem tipo de logradouro", -1, D,
-           "select count(*) from logradouro l where not exists (select 1 from tipo_logradouro t where "
+           "select chave l.id_logradouro from logradouro l where not exists (select 1 from tipo_logradouro t where "
            "t.id_tipo_logradouro = l.id_tipo_logradouro)"},
           {"logradouros com o mesmo tipo e nome de outro (unificados)", -1, D,
            "select count(*) - (select count(*) from (select distinct l.id_tipo_logradouro, l.de_logradouro, "
@@ -168,11 +183,11 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
         {"Contratos", "select count(*) from contrato", "select count(*) from qor_contratos", {}},
         {"Concessões de contratos", "select count(*) from concessao", "select count(*) from qor_contr_concessao",
          {{"concessões de contrato inexistente", -1, D,
-           "select count(*) from concessao cco where not exists (select 1 from contrato con where "
+           "select chave cco.id_concessao from concessao cco where not exists (select 1 from contrato con where "
            "con.id_contrato = cco.id_contrato)"}}},
         {"Itens de concessões", "select count(*) from itens", "select count(*) from qor_contr_conce_itens",
          {{"itens de concessão ou contrato inexistente", -1, D,
-           "select count(*) from itens itn where not exists (select 1 from concessao cco join contrato con on "
+           "select chave itn.id_item from itens itn where not exists (select 1 from concessao cco join contrato con on "
            "con.id_contrato = cco.id_contrato where cco.id_concessao = itn.id_concessao)"}}},
         {"Cartórios (distintos por nome, município e titular, com os nomes citados nas pessoas)",
          "select count(*) from (select distinct cartorio, cd_municipio, titular from (select cartorio, "
@@ -181,7 +196,7 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from qor_cartorios", {}},
         {"Pessoas", "select count(*) from pessoa", "select count(*) from qor_pessoa",
          {{"pessoa da conversão (QOR_CONVERSAO)", +1, D, kPessoaDaConversao},
-          {"profissionais gravados também como pessoas", +1, D, "select count(*) from profissionais"}}},
+          {"profissionais gravados também como pessoas", +1, D, "select chave id_profissional from profissionais"}}},
         {"Fotos de perfil",
          "select count(*) from fotos",
          nullptr,
@@ -192,11 +207,12 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          [](TContextoConciliacao& c) { return c.ArquivosWeb().fotosPessoas; }},
         {"Profissionais", "select count(*) from profissionais", "select count(*) from qor_profissional",
          {{"profissionais sem CPF nem CNPJ ignorado(s)", -1, D,
-           "select count(*) from profissionais where coalesce(cpf, cnpj) is null or trim(coalesce(cpf, cnpj)) = ''"},
+           "select chave id_profissional from profissionais where coalesce(cpf, cnpj) is null or trim(coalesce(cpf, "
+           "cnpj)) = ''"},
           {"profissional da conversão", +1, D, "select 1 from rdb$database"}}},
         {"Domicílios", "select count(*) from domicilio", "select count(*) from qor_domicilio",
          {{"domicílios de famílias sem pessoas", -1, D,
-           "select count(*) from domicilio d where not exists (select 1 from pessoa p join familia f on "
+           "select chave d.id_familia from domicilio d where not exists (select 1 from pessoa p join familia f on "
            "f.id_familia = p.id_familia where p.id_familia = d.id_familia)"},
           {"famílias sem domicílio no desktop (domicílio criado na finalização)", +1, D,
            // Families with persons less those with a dwelling (the dwellings'
@@ -220,23 +236,22 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
         {"Concessões de benefícios", "select count(*) from beneficio_pessoa",
          "select count(*) from qor_prograbene_concessao",
          {{"concessões de benefício inexistente", -1, D,
-           "select count(*) from beneficio_pessoa bnp where not exists (select 1 from beneficio bnf where "
+           "select chave bnp.id from beneficio_pessoa bnp where not exists (select 1 from beneficio bnf where "
            "bnf.id_beneficio = bnp.id_beneficio)"}}},
         {"Participações em projetos", "select count(*) from projeto_familia_pessoa",
          "select count(*) from qor_prograbene_pessoa",
          {{"participações de projeto inexistente", -1, D,
-           "select count(*) from projeto_familia_pessoa pfp where not exists (select 1 from projeto pjt where "
-           "pjt.id_projeto = pfp.id_projeto)"}}},
+           "select chave pfp.id_projeto || '/' || pfp.id_pessoa from projeto_familia_pessoa pfp where not exists "
+           "(select 1 from projeto pjt where pjt.id_projeto = pfp.id_projeto)"}}},
         {"Atendimentos (individuais, visitas e coletivos)",
          "select (select count(*) from atendimento) + (select count(*) from visitas) + (select count(*) from "
          "atendimento_grupo) from rdb$database",
          "select count(*) from qor_atendimentos",
          {{"visitas sem entrevistado e sem pessoa na família", -1, D,
-           "select count(*) from visitas v where v.id_entrevistado is null and not exists (select 1 from pessoa p "
-           "where p.id_familia = v.id_familia)"},
-          {"atendimentos criados para a contabilização do RMA (famílias em acompanhamento)", +1, W,
-           "select count(*) from qor_atendimentos where registro_ate = 'Este atendimento foi criado para que se "
-           "mantenha a correta contabilização do RMA, pois no desktop esta família estava em acompanhamento'"}}},
+           "select chave v.id_unidade || '/' || v.id_visita from visitas v where v.id_entrevistado is null and not "
+           "exists (select 1 from pessoa p where p.id_familia = v.id_familia)"},
+          {"atendimentos criados para a contabilização do RMA (famílias em acompanhamento)", +1, D, nullptr,
+           [](TContextoConciliacao& c) { return NoMapa(c, entidade::kAtendimentoRma); }}}},
         {"Agendamentos (de atendimento e de visita)",
          "select (select count(*) from agenda_atendimento) + (select count(*) from agenda_visita) from rdb$database",
          "select count(*) from qor_agenda", {}},
@@ -256,8 +271,8 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from documento_anexo where id_pessoa is not null",
          nullptr,
          {{"anexos de pessoa que não existe no desktop", -1, D,
-           "select count(*) from documento_anexo ane where ane.id_pessoa is not null and not exists (select 1 from "
-           "pessoa p where p.id_pessoa = ane.id_pessoa)"},
+           "select chave ane.id_anexo from documento_anexo ane where ane.id_pessoa is not null and not exists "
+           "(select 1 from pessoa p where p.id_pessoa = ane.id_pessoa)"},
           {kSemConteudo, -1, F, nullptr, [](TContextoConciliacao& c) { return c.AnexosSemConteudo(kAnexosDePessoas); }}},
          D,
          {},
@@ -266,11 +281,11 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from documento_anexo where id_familia is not null",
          nullptr,
          {{"anexos de família que não existe no desktop", -1, D,
-           "select count(*) from documento_anexo ane where ane.id_familia is not null and not exists (select 1 from "
-           "familia fam where fam.id_familia = ane.id_familia)"},
+           "select chave ane.id_anexo from documento_anexo ane where ane.id_familia is not null and not exists "
+           "(select 1 from familia fam where fam.id_familia = ane.id_familia)"},
           {"anexos de famílias sem pessoas", -1, D,
-           "select count(*) from documento_anexo ane join familia fam on fam.id_familia = ane.id_familia where "
-           "not " FAMILIA_COM_PESSOAS("fam")},
+           "select chave ane.id_anexo from documento_anexo ane join familia fam on fam.id_familia = "
+           "ane.id_familia where not " FAMILIA_COM_PESSOAS("fam")},
           {kSemConteudo, -1, F, nullptr, [](TContextoConciliacao& c) { return c.AnexosSemConteudo(kAnexosDeFamilias); }}},
          D,
          {},
@@ -279,10 +294,10 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from documento_anexo where id_atendimento is not null",
          nullptr,
          {{"anexos de atendimento ou visita que não existe no desktop", -1, D,
-           "select count(*) from documento_anexo ane where ane.id_atendimento is not null and not "
+           "select chave ane.id_anexo from documento_anexo ane where ane.id_atendimento is not null and not "
            ATENDIMENTO_DO_ANEXO " and not " VISITA_DO_ANEXO("")},
           {"anexos de visitas sem entrevistado e sem pessoa na família", -1, D,
-           "select count(*) from documento_anexo ane where " VISITA_DO_ANEXO(" and not (" VISITA_CONVERTIDA ")")},
+           "select chave ane.id_anexo from documento_anexo ane where " VISITA_DO_ANEXO(" and not (" VISITA_CONVERTIDA ")")},
           {kSemConteudo, -1, F, nullptr,
            [](TContextoConciliacao& c) { return c.AnexosSemConteudo(kAnexosDeAtendimentos); }}},
          D,
@@ -299,11 +314,9 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from pessoa",
          nullptr,
          {{"pessoa da conversão (QOR_CONVERSAO)", +1, D, kPessoaDaConversao},
-          {"profissionais gravados também como pessoas", +1, D, "select count(*) from profissionais"},
-          {"pessoas ligadas à mesma pessoa do fluxo que outra, de mesmo nome e nascimento", -1, W,
-           "select coalesce(sum(n - 1), 0) from (select count(*) as n from qor_pessoa pes join qor_pessoa_fisica pfi "
-           "on pfi.id_pes_pfi = pes.id_pes where pes.id_pes_flx is not null and pfi.dtnasc_pfi <> date '1899-12-30' "
-           "group by pes.id_pes_flx, upper(pes.nome_pes), pfi.dtnasc_pfi)"}},
+          {"profissionais gravados também como pessoas", +1, D, "select chave id_profissional from profissionais"},
+          {"pessoas ligadas à mesma pessoa do fluxo que outra, de mesmo nome e nascimento", -1, D, nullptr,
+           &PessoasNoMesmoFluxo}},
          D,
          {},
          &PessoasNoFluxo},

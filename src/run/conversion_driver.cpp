@@ -9,6 +9,7 @@
 
 #include "data/web_catalog.h"
 #include "reconciliation/conciliacao.h"
+#include "reconciliation/detalhes_conciliacao.h"
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
@@ -194,6 +195,13 @@ TStartResult TConversionDriver::Verificar() {
     // service on (and so that the operator sees where the record will be).
     try {
         FReport.registro = NewRunRecordFolder(FRecordsFolder, FReport.inicio);
+    } catch (const std::exception& e) {
+        FLog.ShowMessage(std::string(e.what()) + ". Nada foi convertido: rode a conversão numa pasta em que se "
+                                                  "possa gravar.");
+        return TStartResult::RegistroSemPasta;
+    }
+    try {
+        FMapa = TMapaSqlite::Criar(FReport.registro);
     } catch (const std::exception& e) {
         FLog.ShowMessage(std::string(e.what()) + ". Nada foi convertido: rode a conversão numa pasta em que se "
                                                   "possa gravar.");
@@ -393,7 +401,10 @@ bool TConversionDriver::Preparar(IRunLog& ALog) {
 void TConversionDriver::RodarServicos(IRunLog& ALog) {
     FReport.etapa = TEtapa::Servicos;
     std::vector<std::unique_ptr<TServiceBase>> servicos;
-    for (TServiceFactory criar : FServices) servicos.push_back(criar(FProvider));
+    for (TServiceFactory criar : FServices) {
+        servicos.push_back(criar(FProvider));
+        servicos.back()->SetMapa(*FMapa);
+    }
     for (const auto& servico : servicos) servico->Antecipar();
     for (const auto& servico : servicos) {
         FReport.servico = servico->GetNome();
@@ -410,6 +421,7 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
     const auto inicio = Clock::now();
     std::optional<TTransacaoServico> transacao;
     try {
+        FDecisoes->SetServico(result.nome);
         transacao.emplace(FProvider);
         const std::size_t linha = ALog.Append("Convertendo: " + result.nome);
         const std::string hora = HoraAtual();
@@ -423,8 +435,9 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         FServicoConvertendo = false;
         result.mensagem = convertido.mensagem;
         ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
-        FDecisoes->SetServico(result.nome);
+        FMapa->GravarParte(result.nome);
         ConfirmarServico(*transacao);
+        FMapa->ConfirmarParte();
         result.detalhes = AServico.Detalhes();
         for (const auto& detalhe : result.detalhes) Logar(ALog, detalhe);
         result.linhas = convertido.linhas;
@@ -450,6 +463,9 @@ void TConversionDriver::FalhaDoServico(TServiceResult& AResult, std::optional<TT
         FReport.conexoesPerdidas = ConexoesPerdidas();
     }
     const auto falhaAoDesfazer = DesfazerServico(ATransacao);
+    // A commit decided goes on when its limbo is settled, and so does its
+    // part of the map.
+    if (!FDecisoes->Decidida()) FMapa->DescartarParte();
     // The server rolls back what it never saw committed.
     const bool perdida = !FReport.conexoesPerdidas.empty();
     if (perdida) AResult.falha = FalhaConexaoPerdida(FReport.conexoesPerdidas, AResult.nome, *AResult.falha);
@@ -495,9 +511,10 @@ void TConversionDriver::ConciliarBases() {
     if (FConciliar == TConciliar::Sim && FReport.conexoesPerdidas.empty() && !FReport.interrupcao) {
         FReport.etapa = TEtapa::Conciliacao;
         try {
-            const TConciliacao conciliacao = Conciliar(FProvider);
+            const TConciliacao conciliacao = Conciliar(FProvider, FMapa->Arquivo());
             FReport.conciliacao = conciliacao.Texto();
             FReport.conciliacaoAprovada = conciliacao.Aprovada();
+            GravarDetalhesConciliacao(conciliacao, FMapa->Arquivo(), FReport.registro);
         } catch (...) {
             FReport.falhaConciliacao = Interrompida() ? TextoInterrupcao(TPreposicao::Durante, TEtapa::Conciliacao)
                                                       : MensagemDeErro(std::current_exception());

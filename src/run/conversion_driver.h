@@ -16,6 +16,7 @@
 #include "data/provider_connection.h"
 #include "data/transacao_servico.h"
 #include "run/decisoes_commit.h"
+#include "run/mapa_sqlite.h"
 #include "run/run_log.h"
 #include "run/trava_conversao.h"
 #include "services/service.h"
@@ -217,6 +218,8 @@ private:
     std::mutex FTravaLock;  // the watch may drop the lock while the run ends
     // Where the run keeps its commit decisions, in its record folder.
     std::unique_ptr<TDecisoesCommit> FDecisoes;
+    // The run's conversion map, in its record folder.
+    std::unique_ptr<TMapaSqlite> FMapa;
     std::vector<std::string> FAvisos;
     std::chrono::seconds FLimiteSemResposta{600};
     std::chrono::seconds FAvisoSemResposta{30};

@@ -67,6 +67,7 @@ void TDecisoesCommit::Preparing(const std::vector<db::PreparedTransaction>& APar
 void TDecisoesCommit::Prepared(const std::vector<db::PreparedTransaction>&) {
     PontoDeFalha("decisao");
     Gravar("confirma\t" + std::to_string(FNumero));
+    FDecidida = true;
     PontoDeFalha("0");
 }
 

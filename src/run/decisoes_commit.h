@@ -30,7 +30,13 @@ public:
     TDecisoesCommit(std::filesystem::path AFolder, std::vector<const db::Connection*> AConnections);
 
     // The service whose commit comes next.
-    void SetServico(std::string AServico) { FServico = std::move(AServico); }
+    void SetServico(std::string AServico) {
+        FServico = std::move(AServico);
+        FDecidida = false;
+    }
+    // Whether that service's commit was decided: its parts commit, here or
+    // when their limbo is settled.
+    bool Decidida() const { return FDecidida; }
 
     void Preparing(const std::vector<db::PreparedTransaction>& AParts) override;
     void Prepared(const std::vector<db::PreparedTransaction>& AParts) override;
@@ -49,6 +55,7 @@ private:
     std::string FServico;
     int FNumero = 0;
     int FConfirmadas = 0;
+    bool FDecidida = false;
 };
 
 }  // namespace qor

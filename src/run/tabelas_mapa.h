@@ -1,0 +1,23 @@
+#pragma once
+// Where the rows of each entity of the conversion map live: the database,
+// the table and its key column.
+
+#include <string_view>
+#include <vector>
+
+#include "data/provider_connection.h"
+
+namespace qor {
+
+struct TTabelaMapa {
+    std::string_view entidade;
+    db::Connection TProviderConnection::*base;
+    const char* tabela;
+    const char* chave;
+};
+
+const std::vector<TTabelaMapa>& TabelasMapa();
+// The table of AEntidade; raises for an entity the map does not know.
+const TTabelaMapa& TabelaMapa(std::string_view AEntidade);
+
+}  // namespace qor
