@@ -92,7 +92,9 @@ TComparacaoLinhas CompararAtendimentos(TContextoLinhas& AContexto) {
             }
             const std::string idWeb = std::to_string(*id);
             const auto& w = linha->second.front();
-            c.Comparar(tipo.entidade, chave, idWeb, "unidade", ChaveWeb(mapa.Web(entidade::kUnidade, d[0])), w[0]);
+            // A unit the desktop does not hold is written as 0.
+            c.Comparar(tipo.entidade, chave, idWeb, "unidade",
+                       std::to_string(mapa.Web(entidade::kUnidade, d[0]).value_or(0)), w[0]);
             c.Comparar(tipo.entidade, chave, idWeb, "data", d[1], w[1]);
             std::vector<std::string> esperadas;
             if (coletivo) {

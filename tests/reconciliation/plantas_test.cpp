@@ -153,9 +153,11 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
              const std::string a = std::to_string(arquivos.front().web);
              const std::string b = Um(p.ConFileServer, "select first 1 cod_arq from gr_arquivos where hash_arq <> "
                                                        "(select hash_arq from gr_arquivos where cod_arq = " + a + ")");
-             p.ConFileServer.ExecSQL("update gr_arquivos a set (conteudo_arq, tamanho_arq, hash_arq) = (select "
-                                     "b.conteudo_arq, b.tamanho_arq, b.hash_arq from gr_arquivos b where b.cod_arq = " +
-                                     b + ") where a.cod_arq = " + a);
+             std::string copia;
+             for (const char* coluna : {"conteudo_arq", "tamanho_arq", "hash_arq"})
+                 copia += std::string(copia.empty() ? "" : ", ") + coluna + " = (select b." + coluna +
+                          " from gr_arquivos b where b.cod_arq = " + b + ")";
+             p.ConFileServer.ExecSQL("update gr_arquivos set " + copia + " where cod_arq = " + a);
              return Esperada{"arquivos", "arquivo", arquivos.front().desktop, a};
          }},
         {"a flow person duplicated",
@@ -204,9 +206,10 @@ TEST_F(Plantas, EachPlantedFaultFailsNamingTheRecord) {
         try {
             esperada = plantar(provider, mapa);
             conciliacao = Conciliar(provider, mapa_);
-        } catch (...) {
+        } catch (const std::exception& e) {
             provider.ConWeb.Rollback();
-            throw;
+            ADD_FAILURE() << e.what();
+            continue;
         }
         provider.ConWeb.Rollback();
 
