@@ -7,13 +7,13 @@
 #include "data/mapa_conversao.h"
 #include "db/named_params.h"
 #include "db/statement.h"
+#include "reconciliation/comparacao_linhas.h"
 
 namespace qor {
 namespace {
 
 constexpr auto D = TBaseConciliacao::Desktop;
 constexpr auto F = TBaseConciliacao::Fotos;
-constexpr auto W = TBaseConciliacao::Web;
 
 // A family is converted when some person belongs to it.
 #define FAMILIA_COM_PESSOAS(fam) "exists (select 1 from pessoa p where p.id_familia = " fam ".id_familia)"
@@ -116,6 +116,45 @@ std::int64_t PessoasNoFluxo(TContextoConciliacao& AContexto) {
         if (pessoa != nomeNoFluxo.end() && pessoa->second == web.columns[1].Bytes(r)) alcancadas.insert(pessoa->first);
     }
     return static_cast<std::int64_t>(alcancadas.size());
+}
+
+// The case records the finishing scripts give persons: one for each note
+// without a case record and each person of the note's attendance. An
+// individual attendance or visit leaves its note without one when its person
+// is a desktop person whose family got no case record; a group attendance,
+// one note per participant whose person is not converted or got none, each
+// reaching every converted participant. Counted from the desktop's
+// attendances and persons, and the map's families' case records.
+std::int64_t ProntuariosDePessoa(TContextoConciliacao& AContexto) {
+    TProviderConnection& provider = AContexto.provider;
+    const TMapaLido& mapa = AContexto.mapa;
+    const TLinhasPorChave familias = LerPorChave(
+        provider.ConDesktop,
+        "select p.id_pessoa, coalesce(cast(p.id_familia as varchar(20)), 'pessoa/' || p.id_pessoa) from pessoa p");
+    const auto convertida = [&](const std::string& APessoa) { return familias.contains(APessoa); };
+    const auto comProntuario = [&](const std::string& APessoa) {
+        const auto familia = familias.find(APessoa);
+        return familia != familias.end() && mapa.Web(entidade::kProntuario, familia->second.front()[0]);
+    };
+    std::int64_t prontuarios = 0;
+    const TLinhasPorChave individuais = LerPorChave(
+        provider.ConDesktop,
+        "select ate.id_pessoa, 1 from atendimento ate union all select coalesce(vst.id_entrevistado, (select "
+        "min(p.id_pessoa) from pessoa p where p.id_familia = vst.id_familia)), 1 from visitas vst");
+    for (const auto& [pessoa, atendimentos] : individuais)
+        if (convertida(pessoa) && !comProntuario(pessoa)) prontuarios += static_cast<std::int64_t>(atendimentos.size());
+    const TLinhasPorChave coletivos = LerPorChave(
+        provider.ConDesktop, "select agp.id_unidade || '/' || agp.id_atendimento_grupo, agp.id_pessoa from "
+                             "atendimento_grupo_pessoa agp");
+    for (const auto& [atendimento, participantes] : coletivos) {
+        std::int64_t convertidos = 0, semProntuario = 0;
+        for (const auto& participante : participantes) {
+            convertidos += convertida(participante[0]) ? 1 : 0;
+            semProntuario += comProntuario(participante[0]) ? 0 : 1;
+        }
+        prontuarios += convertidos * semProntuario;
+    }
+    return prontuarios;
 }
 
 // Records of an entity the run wrote, as its map counts them.
@@ -228,8 +267,8 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
         {"Prontuários (um por família)", "select count(*) from familia", "select count(*) from qor_prontuario",
          {{"famílias sem pessoas", -1, D, kFamiliasSemPessoas},
           {"pessoas sem família (família de uma pessoa)", +1, D, kPessoasSemFamilia},
-          {"prontuários de pessoa criados na finalização para anotações sem prontuário", +1, W,
-           "select count(*) from qor_prontuario where id_fam_pro is null"}}},
+          {"prontuários de pessoa criados na finalização para anotações sem prontuário", +1, D, nullptr,
+           &ProntuariosDePessoa}}},
         {"Programas (benefícios e projetos)",
          "select (select count(*) from beneficio) + (select count(*) from projeto) from rdb$database",
          "select count(*) from qor_progra_beneficio", {}},

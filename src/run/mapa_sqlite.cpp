@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
 #include "db/named_params.h"
 #include "db/statement.h"
+#include "run/decisoes_commit.h"
 #include "run/tabelas_mapa.h"
 
 namespace qor {
@@ -202,6 +205,7 @@ std::vector<std::string> AcertarPartes(TMapaSqlite& AMapa, TProviderConnection& 
         int achadas = 0, procuradas = 0;
         for (const auto& [entidade, chaves] : extremos) {
             const TTabelaMapa& tabela = TabelaMapa(entidade);
+            if (!tabela.feita) continue;
             for (const std::int64_t chave : {chaves.first, chaves.second}) {
                 ++procuradas;
                 achadas += db::Select(AProvider.*tabela.base,
@@ -221,6 +225,24 @@ std::vector<std::string> AcertarPartes(TMapaSqlite& AMapa, TProviderConnection& 
         const bool confirmada = achadas == procuradas;
         AMapa.Acertar(parte.numero, confirmada);
         acertadas.push_back(parte.servico + ": " + (confirmada ? "confirmada" : "descartada"));
+    }
+    return acertadas;
+}
+
+std::vector<std::string> AcertarMapas(const std::filesystem::path& APastaRegistros, TProviderConnection& AProvider) {
+    std::vector<std::string> acertadas;
+    std::error_code erro;
+    const std::string web = EnderecoDaBase(AProvider.ConWeb);
+    for (const auto& entrada : std::filesystem::directory_iterator(APastaRegistros, erro)) {
+        const auto arquivo = entrada.path() / TMapaSqlite::kArquivo;
+        if (!std::filesystem::is_regular_file(arquivo)) continue;
+        // Only the runs whose commits name this web database.
+        std::ifstream decisoes(entrada.path() / TDecisoesCommit::kArquivo);
+        const std::string texto((std::istreambuf_iterator<char>(decisoes)), std::istreambuf_iterator<char>());
+        if (texto.find("\t" + web + "\t") == std::string::npos) continue;
+        const auto mapa = TMapaSqlite::Abrir(arquivo);
+        for (const std::string& parte : AcertarPartes(*mapa, AProvider))
+            acertadas.push_back(arquivo.string() + ": parte de " + parte);
     }
     return acertadas;
 }

@@ -94,4 +94,9 @@ private:
 // are found in some databases and not in others.
 std::vector<std::string> AcertarPartes(TMapaSqlite& AMapa, TProviderConnection& AProvider);
 
+// AcertarPartes on the map of every run, among the record folders under
+// APastaRegistros, whose commit decisions name the web database of
+// AProvider; one line per part settled, naming the map.
+std::vector<std::string> AcertarMapas(const std::filesystem::path& APastaRegistros, TProviderConnection& AProvider);
+
 }  // namespace qor

@@ -24,9 +24,9 @@ const std::vector<TTabelaMapa>& TabelasMapa() {
         {entidade::kAgendamento, &P::ConWeb, "qor_agenda", "id_agd"},
         {entidade::kAgendamentoVisita, &P::ConWeb, "qor_agenda", "id_agd"},
         {entidade::kArquivo, &P::ConFileServer, "gr_arquivos", "cod_arq"},
-        {entidade::kPessoaFluxo, &P::ConPapyrant, "doc_pessoa", "id_pes"},
+        {entidade::kPessoaFluxo, &P::ConPapyrant, "doc_pessoa", "id_pes", false},
         {entidade::kPessoaFluxoNova, &P::ConPapyrant, "doc_pessoa", "id_pes"},
-        {entidade::kUsuario, &P::ConPapyrant, "aut_usuario", "id_usr"},
+        {entidade::kUsuario, &P::ConPapyrant, "aut_usuario", "id_usr", false},
         {entidade::kUsuarioNovo, &P::ConPapyrant, "aut_usuario", "id_usr"},
     };
     return tabelas;

@@ -14,6 +14,9 @@ struct TTabelaMapa {
     db::Connection TProviderConnection::*base;
     const char* tabela;
     const char* chave;
+    // Whether the service made the row; false for a link to a row that was
+    // there before the run (an existing flow person or user).
+    bool feita = true;
 };
 
 const std::vector<TTabelaMapa>& TabelasMapa();
