@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::int64_t kProfissionalConversao = 1;
 
-std::string Juntar(std::vector<std::string> AItens) {
-    std::sort(AItens.begin(), AItens.end());
-    std::string texto;
-    for (const auto& item : AItens) texto += (texto.empty() ? "" : "; ") + item;
-    return texto;
-}
-
 // The web person of a desktop person id; "" for none.
 std::string PessoaWeb(const TMapaLido& AMapa, const std::string& AIdDesktop) {
     return AIdDesktop.empty() ? "" : ChaveWeb(AMapa.Web(entidade::kPessoa, AIdDesktop));
@@ -27,13 +20,6 @@ std::string PessoaWeb(const TMapaLido& AMapa, const std::string& AIdDesktop) {
 // professional when the desktop names none or one not converted.
 std::string ProfissionalWeb(const TMapaLido& AMapa, const std::string& AIdDesktop) {
     return std::to_string(AMapa.Web(entidade::kProfissional, AIdDesktop).value_or(kProfissionalConversao));
-}
-
-std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::string& AChave, std::size_t AColuna = 0) {
-    std::vector<std::string> valores;
-    if (const auto linhas = ALinhas.find(AChave); linhas != ALinhas.end())
-        for (const auto& linha : linhas->second) valores.push_back(linha[AColuna]);
-    return valores;
 }
 
 // Desktop columns: key, unit, date and time, person, professional, notes.
@@ -105,9 +91,9 @@ TComparacaoLinhas CompararAtendimentos(TContextoLinhas& AContexto) {
             std::vector<std::string> achadas = Coluna(pessoas, idWeb);
             if (coletivo)  // a participant not found is written as person 0
                 std::replace(achadas.begin(), achadas.end(), std::string("0"), std::string());
-            c.Comparar(tipo.entidade, chave, idWeb, "pessoas", Juntar(esperadas), Juntar(achadas));
+            c.Comparar(tipo.entidade, chave, idWeb, "pessoas", JuntarOrdenados(esperadas), JuntarOrdenados(achadas));
             c.Comparar(tipo.entidade, chave, idWeb, "profissional", ProfissionalWeb(mapa, d[3]),
-                       Juntar(Coluna(profissionais, idWeb)));
+                       JuntarOrdenados(Coluna(profissionais, idWeb)));
             if (!coletivo) c.Comparar(tipo.entidade, chave, idWeb, "registro", d[4], w[2]);
         }
     }

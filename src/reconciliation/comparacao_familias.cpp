@@ -18,13 +18,6 @@ std::string Moradia(const std::string& ASituacao) {
     return situacao >= 0 && situacao < 8 ? kMoradias[situacao] : "";
 }
 
-std::string Juntar(std::vector<std::string> AItens) {
-    std::sort(AItens.begin(), AItens.end());
-    std::string texto;
-    for (const auto& item : AItens) texto += (texto.empty() ? "" : "; ") + item;
-    return texto;
-}
-
 // Every web key of each desktop key of AEntidade.
 std::unordered_map<std::string, std::vector<std::int64_t>> Todas(const TMapaLido& AMapa, std::string_view AEntidade) {
     std::unordered_map<std::string, std::vector<std::int64_t>> todas;
@@ -35,7 +28,7 @@ std::unordered_map<std::string, std::vector<std::int64_t>> Todas(const TMapaLido
 std::string Lista(const std::vector<std::int64_t>& AChaves) {
     std::vector<std::string> textos;
     for (const std::int64_t chave : AChaves) textos.push_back(std::to_string(chave));
-    return Juntar(textos);
+    return JuntarOrdenados(textos);
 }
 
 }  // namespace
@@ -69,7 +62,7 @@ TComparacaoLinhas CompararDomicilios(TContextoLinhas& AContexto) {
         const auto doMapa = mapeados.find(familia);
         const std::vector<std::int64_t> ids = doMapa == mapeados.end() ? std::vector<std::int64_t>{} : doMapa->second;
         for (const std::int64_t id : ids) achados.push_back(descrever(id, true));
-        c.Comparar(e, familia, Lista(ids), "domicílios", Juntar(esperados), Juntar(achados));
+        c.Comparar(e, familia, Lista(ids), "domicílios", JuntarOrdenados(esperados), JuntarOrdenados(achados));
     }
     // The own family of a person without one has a plain dwelling.
     for (const auto& [origem, ids] : mapeados) {

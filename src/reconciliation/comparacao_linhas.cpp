@@ -1,5 +1,7 @@
 #include "reconciliation/comparacao_linhas.h"
 
+#include <algorithm>
+
 #include "db/named_params.h"
 #include "db/statement.h"
 
@@ -32,5 +34,19 @@ TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql
 }
 
 std::string ChaveWeb(const std::optional<std::int64_t>& AChave) { return AChave ? std::to_string(*AChave) : ""; }
+
+std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::string& AChave, std::size_t AColuna) {
+    std::vector<std::string> valores;
+    if (const auto linhas = ALinhas.find(AChave); linhas != ALinhas.end())
+        for (const auto& linha : linhas->second) valores.push_back(linha[AColuna]);
+    return valores;
+}
+
+std::string JuntarOrdenados(std::vector<std::string> AItens) {
+    std::sort(AItens.begin(), AItens.end());
+    std::string texto;
+    for (const auto& item : AItens) texto += (texto.empty() ? "" : "; ") + item;
+    return texto;
+}
 
 }  // namespace qor

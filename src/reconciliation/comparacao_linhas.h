@@ -53,6 +53,10 @@ TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql
 
 // The web key as the report writes it; "" for none.
 std::string ChaveWeb(const std::optional<std::int64_t>& AChave);
+// A column of the rows of one key, in their order; empty when the key has none.
+std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::string& AChave, std::size_t AColuna = 0);
+// A set of values as one text, sorted, so that two sets compare as texts.
+std::string JuntarOrdenados(std::vector<std::string> AItens);
 
 // The checks, each reading what it needs.
 TComparacaoLinhas CompararPessoas(TContextoLinhas& AContexto);

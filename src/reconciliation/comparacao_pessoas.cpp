@@ -42,19 +42,6 @@ std::string Digitos(const std::string& ATexto) {
     return digitos;
 }
 
-std::string Juntar(std::vector<std::string> AItens) {
-    std::sort(AItens.begin(), AItens.end());
-    std::string texto;
-    for (const auto& item : AItens) texto += (texto.empty() ? "" : "; ") + item;
-    return texto;
-}
-
-const std::vector<std::vector<std::string>>& Linhas(const TLinhasPorChave& ALinhas, const std::string& AChave) {
-    static const std::vector<std::vector<std::string>> nenhuma;
-    const auto linhas = ALinhas.find(AChave);
-    return linhas == ALinhas.end() ? nenhuma : linhas->second;
-}
-
 }  // namespace
 
 TComparacaoLinhas CompararPessoas(TContextoLinhas& AContexto) {
@@ -87,15 +74,14 @@ TComparacaoLinhas CompararPessoas(TContextoLinhas& AContexto) {
             const auto familia = AContexto.mapa.Web(entidade::kFamilia, d[4]);
             familiaEsperada = familia ? std::to_string(*familia) : "família " + d[4] + " não convertida";
         }
-        std::vector<std::string> familiasWeb;
-        for (const auto& m : Linhas(membros, chave)) familiasWeb.push_back(m[0]);
-        c.Comparar(e, id, chave, "família", familiaEsperada, Juntar(familiasWeb));
+        c.Comparar(e, id, chave, "família", familiaEsperada, JuntarOrdenados(Coluna(membros, chave)));
 
         std::vector<std::string> rendasDesktop, rendasWeb;
         for (std::size_t k = 0; k < std::size(kRendas); ++k)
             if (!d[6 + k].empty()) rendasDesktop.push_back(std::string(kRendas[k].second) + ":" + d[6 + k]);
-        for (const auto& r : Linhas(rendas, chave)) rendasWeb.push_back(r[0] + ":" + r[1]);
-        c.Comparar(e, id, chave, "rendas", Juntar(rendasDesktop), Juntar(rendasWeb));
+        if (const auto r = rendas.find(chave); r != rendas.end())
+            for (const auto& renda : r->second) rendasWeb.push_back(renda[0] + ":" + renda[1]);
+        c.Comparar(e, id, chave, "rendas", JuntarOrdenados(rendasDesktop), JuntarOrdenados(rendasWeb));
     }
     return c;
 }

@@ -210,6 +210,7 @@ TStartResult TConversionDriver::Verificar() {
     FDecisoes = std::make_unique<TDecisoesCommit>(
         FReport.registro,
         std::vector<const db::Connection*>{&FProvider.ConWeb, &FProvider.ConFileServer, &FProvider.ConPapyrant});
+    FDecisoes->SetAntesDePreparar([this](const std::string& AServico) { FMapa->GravarParte(AServico); });
     FReport.avisos = FAvisos;
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
@@ -435,7 +436,9 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         FServicoConvertendo = false;
         result.mensagem = convertido.mensagem;
         ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
-        FMapa->GravarParte(result.nome);
+        // A commit spanning the databases writes the map's part once its
+        // decision line is on disk; one on the web alone, before it.
+        if (!transacao->Compartilhada()) FMapa->GravarParte(result.nome);
         ConfirmarServico(*transacao);
         FMapa->ConfirmarParte();
         result.detalhes = AServico.Detalhes();

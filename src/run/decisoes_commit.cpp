@@ -62,6 +62,7 @@ void TDecisoesCommit::Preparing(const std::vector<db::PreparedTransaction>& APar
         linha += "\t" + part.role + "\t" + base + "\t" + std::to_string(part.id);
     }
     Gravar(linha);
+    if (FAntesDePreparar) FAntesDePreparar(FServico);
 }
 
 void TDecisoesCommit::Prepared(const std::vector<db::PreparedTransaction>&) {

@@ -11,6 +11,7 @@
 //   confirma <n>                                                  once all are prepared: commit
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
         FServico = std::move(AServico);
         FDecidida = false;
     }
+    // Called with the service's name once its "prepara" line is on disk,
+    // before any database prepares; raising there rolls every database back.
+    void SetAntesDePreparar(std::function<void(const std::string&)> AAcao) { FAntesDePreparar = std::move(AAcao); }
     // Whether that service's commit was decided: its parts commit, here or
     // when their limbo is settled.
     bool Decidida() const { return FDecidida; }
@@ -56,6 +60,7 @@ private:
     int FNumero = 0;
     int FConfirmadas = 0;
     bool FDecidida = false;
+    std::function<void(const std::string&)> FAntesDePreparar;
 };
 
 }  // namespace qor
