@@ -37,8 +37,8 @@
 #include "db/detail/text.h"
 #include "db/statement.h"
 #include "reconciliation/conciliacao.h"
-#include "run/mapa_sqlite.h"
 #include "run/conversion_driver.h"
+#include "run/mapa_sqlite.h"
 #include "services/service_list.h"
 #include "support/raw_insert.h"
 

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "crypto/md5.h"
-#include "data/dataset_factory.h"
 #include "data/bloco_ids.h"
+#include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
 #include "data/generator_factory.h"
 #include "data/guid_utils.h"
@@ -257,17 +257,17 @@ void TFileImport::Descarregar() {
     if (FChave == TChaveArquivo::PeloServidor) {
         // Drawn here from the sequence the file server's trigger draws from,
         // so that each file's key is known to the map.
-        const std::int64_t menor =
-            TBlocoIds(TGenIdFactory::GetInstance(&FArquivos->Connection())
-                          ->SetGenerator(kGeradorArquivos)
-                          ->NextValue(static_cast<std::int32_t>(linhas)),
-                      static_cast<std::int64_t>(linhas))
-                .Menor();
+        const std::int64_t menor = TBlocoIds(TGenIdFactory::GetInstance(&FArquivos->Connection())
+                                                 ->SetGenerator(kGeradorArquivos)
+                                                 ->NextValue(static_cast<std::int32_t>(linhas)),
+                                             static_cast<std::int64_t>(linhas))
+                                       .Menor();
         for (std::size_t i = 0; i < linhas; ++i) cod_arq.SetAsInteger(i, menor + static_cast<std::int64_t>(i));
     }
     TDataSetUtils::ExecutarArrayDML(*FArquivos, "");
     FGravados += FArquivos->RowsAffected();
-    for (std::size_t i = 0; i < linhas; ++i) FMapa->Registrar(entidade::kArquivo, FOrigens[i], cod_arq.GetValue(i).AsInt64());
+    for (std::size_t i = 0; i < linhas; ++i)
+        FMapa->Registrar(entidade::kArquivo, FOrigens[i], cod_arq.GetValue(i).AsInt64());
     FOrigens.clear();
     FArquivos->SetArraySize(0);
 }

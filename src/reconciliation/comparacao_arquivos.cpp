@@ -57,11 +57,12 @@ void LerPaginas(db::Connection& AConnection, const std::vector<std::string>& ACh
         chaves += AChaves[k] + ", ";
         ordem += (k ? ", " : "") + AChaves[k];
     }
-    depois = AChaves.size() == 1 ? AChaves[0] + " > :k0"
-                                 : "(" + AChaves[0] + " > :k0 or (" + AChaves[0] + " = :k0 and " + AChaves[1] + " > :k1))";
-    const auto pagina = db::ParseNamedParams("select first 100 " + chaves + AColunas + (AColunas.empty() ? "" : ", ") +
-                                             Conteudo(AConteudo) + " from " + ATabela + " where " + depois +
-                                             " order by " + ordem);
+    depois = AChaves.size() == 1
+                 ? AChaves[0] + " > :k0"
+                 : "(" + AChaves[0] + " > :k0 or (" + AChaves[0] + " = :k0 and " + AChaves[1] + " > :k1))";
+    const auto pagina =
+        db::ParseNamedParams("select first 100 " + chaves + AColunas + (AColunas.empty() ? "" : ", ") +
+                             Conteudo(AConteudo) + " from " + ATabela + " where " + depois + " order by " + ordem);
     std::vector<db::Value> ultima(AChaves.size(), db::Value::Int(std::numeric_limits<std::int32_t>::min()));
     for (;;) {
         const auto rs = db::Select(AConnection, pagina, ultima);
@@ -70,7 +71,7 @@ void LerPaginas(db::Connection& AConnection, const std::vector<std::string>& ACh
             for (std::size_t k = 0; k < AChaves.size(); ++k) ultima[k] = row[k];
             const db::Value& curto = row[row.size() - 2];
             const db::Value& longo = row[row.size() - 1];
-            AFazer(row, !curto.IsNull() ? std::string_view(curto.RawBytes())
+            AFazer(row, !curto.IsNull()   ? std::string_view(curto.RawBytes())
                         : !longo.IsNull() ? std::string_view(longo.RawBytes())
                                           : std::string_view());
         }
@@ -95,7 +96,7 @@ std::unordered_map<std::string, TConteudo> ConteudosDesktop(TProviderConnection&
 }
 
 struct TArquivoServidor {
-    std::string hash;  // as stored
+    std::string hash;          // as stored
     std::int64_t tamanho = 0;  // as stored
     TConteudo conteudo;        // of the stored content
 };

@@ -43,18 +43,22 @@ constexpr const char* kParticipantes =
 }  // namespace
 
 TComparacaoLinhas CompararAtendimentos(TContextoLinhas& AContexto) {
-    TComparacaoLinhas c{"Atendimentos, visitas e atendimentos coletivos (unidade, data, pessoas, profissional, "
-                        "registro)",
-                        "atendimentos", 0, {}};
+    TComparacaoLinhas c{
+        "Atendimentos, visitas e atendimentos coletivos (unidade, data, pessoas, profissional, "
+        "registro)",
+        "atendimentos",
+        0,
+        {}};
     TProviderConnection& provider = AContexto.provider;
     const TMapaLido& mapa = AContexto.mapa;
-    const TLinhasPorChave web =
-        LerPorChave(provider.ConWeb, "select ate.id_ate, ate.id_uni_ate, ate.data_ate, ate.registro_ate from "
-                                     "qor_atendimentos ate");
+    const TLinhasPorChave web = LerPorChave(provider.ConWeb,
+                                            "select ate.id_ate, ate.id_uni_ate, ate.data_ate, ate.registro_ate from "
+                                            "qor_atendimentos ate");
     const TLinhasPorChave pessoas =
         LerPorChave(provider.ConWeb, "select ape.id_ate_ape, ape.id_pes_ape from qor_atendimentos_pessoas ape");
-    const TLinhasPorChave profissionais = LerPorChave(
-        provider.ConWeb, "select apf.id_ate_apf, apf.id_prf_apf from qor_atendimentos_profis apf where apf.tipo_apf = 0");
+    const TLinhasPorChave profissionais =
+        LerPorChave(provider.ConWeb,
+                    "select apf.id_ate_apf, apf.id_prf_apf from qor_atendimentos_profis apf where apf.tipo_apf = 0");
     const TLinhasPorChave participantes = LerPorChave(provider.ConDesktop, kParticipantes);
 
     const struct {
@@ -73,7 +77,8 @@ TComparacaoLinhas CompararAtendimentos(TContextoLinhas& AContexto) {
             const auto id = mapa.Web(tipo.entidade, chave);
             const auto linha = id ? web.find(std::to_string(*id)) : web.end();
             if (linha == web.end()) {
-                c.Divergir(tipo.entidade, chave, ChaveWeb(id), "registro", "atendimento do desktop", "sem atendimento na web");
+                c.Divergir(tipo.entidade, chave, ChaveWeb(id), "registro", "atendimento do desktop",
+                           "sem atendimento na web");
                 continue;
             }
             const std::string idWeb = std::to_string(*id);

@@ -34,19 +34,23 @@ std::string Lista(const std::vector<std::int64_t>& AChaves) {
 }  // namespace
 
 TComparacaoLinhas CompararDomicilios(TContextoLinhas& AContexto) {
-    TComparacaoLinhas c{"Domicílios (situação de moradia, cadastro, endereço; os da finalização só para famílias "
-                        "sem domicílio)",
-                        "domicilios", 0, {}};
+    TComparacaoLinhas c{
+        "Domicílios (situação de moradia, cadastro, endereço; os da finalização só para famílias "
+        "sem domicílio)",
+        "domicilios",
+        0,
+        {}};
     TProviderConnection& provider = AContexto.provider;
     const std::string_view e = entidade::kDomicilio;
-    const TLinhasPorChave desktop =
-        LerPorChave(provider.ConDesktop,
-                    "select dom.id_familia, dom.id_situacao, cast(coalesce(dom.dt_cadastro, date '1899-12-30') as "
-                    "date) from domicilio dom where exists (select 1 from familia f where f.id_familia = dom.id_familia) "
-                    "and exists (select 1 from pessoa p where p.id_familia = dom.id_familia)");
-    const TLinhasPorChave web = LerPorChave(
-        provider.ConWeb, "select dom.id_dom, dom.tipo_moradia_dom, cast(dom.datacadastro_dom as date), "
-                         "iif(dom.id_enr_dom is null, 'sem endereço', 'com endereço'), dom.tipo_dom from qor_domicilio dom");
+    const TLinhasPorChave desktop = LerPorChave(
+        provider.ConDesktop,
+        "select dom.id_familia, dom.id_situacao, cast(coalesce(dom.dt_cadastro, date '1899-12-30') as "
+        "date) from domicilio dom where exists (select 1 from familia f where f.id_familia = dom.id_familia) "
+        "and exists (select 1 from pessoa p where p.id_familia = dom.id_familia)");
+    const TLinhasPorChave web =
+        LerPorChave(provider.ConWeb,
+                    "select dom.id_dom, dom.tipo_moradia_dom, cast(dom.datacadastro_dom as date), "
+                    "iif(dom.id_enr_dom is null, 'sem endereço', 'com endereço'), dom.tipo_dom from qor_domicilio dom");
     const auto mapeados = Todas(AContexto.mapa, e);
 
     const auto descrever = [&](std::int64_t AId, bool AComData) {
@@ -58,7 +62,8 @@ TComparacaoLinhas CompararDomicilios(TContextoLinhas& AContexto) {
     for (const auto& [familia, domicilios] : desktop) {
         ++c.comparados;
         std::vector<std::string> esperados, achados;
-        for (const auto& d : domicilios) esperados.push_back("moradia " + Moradia(d[0]) + ", cadastro " + d[1] + ", com endereço");
+        for (const auto& d : domicilios)
+            esperados.push_back("moradia " + Moradia(d[0]) + ", cadastro " + d[1] + ", com endereço");
         const auto doMapa = mapeados.find(familia);
         const std::vector<std::int64_t> ids = doMapa == mapeados.end() ? std::vector<std::int64_t>{} : doMapa->second;
         for (const std::int64_t id : ids) achados.push_back(descrever(id, true));
@@ -91,12 +96,12 @@ TComparacaoLinhas CompararDomicilios(TContextoLinhas& AContexto) {
 }
 
 TComparacaoLinhas CompararProntuarios(TContextoLinhas& AContexto) {
-    TComparacaoLinhas c{"Prontuários (um por família; de pessoa só para quem não tem o da família)", "prontuarios", 0,
-                        {}};
+    TComparacaoLinhas c{
+        "Prontuários (um por família; de pessoa só para quem não tem o da família)", "prontuarios", 0, {}};
     const TMapaLido& mapa = AContexto.mapa;
     const std::string_view e = entidade::kProntuario;
-    const TLinhasPorChave web = LerPorChave(AContexto.provider.ConWeb,
-                                            "select pro.id_pro, pro.id_fam_pro, pro.id_pes_pro from qor_prontuario pro");
+    const TLinhasPorChave web = LerPorChave(
+        AContexto.provider.ConWeb, "select pro.id_pro, pro.id_fam_pro, pro.id_pes_pro from qor_prontuario pro");
     std::unordered_map<std::string, std::vector<std::int64_t>> porFamilia;
     for (const auto& [id, linhas] : web)
         if (!linhas.front()[0].empty()) porFamilia[linhas.front()[0]].push_back(std::stoll(id));

@@ -13,8 +13,8 @@ namespace {
 // The nine income columns and the income type each becomes, in the order
 // the web rows are compared.
 constexpr std::pair<const char*, const char*> kRendas[] = {
-    {"renda_emprego", "1"}, {"renda_extra", "2"}, {"renda_aposentadoria", "3"},
-    {"renda_bpc", "5"},     {"renda_seguro", "6"}, {"renda_pensao", "7"},
+    {"renda_emprego", "1"}, {"renda_extra", "2"},   {"renda_aposentadoria", "3"},
+    {"renda_bpc", "5"},     {"renda_seguro", "6"},  {"renda_pensao", "7"},
     {"renda_outras", "10"}, {"renda_doacao", "10"}, {"renda_pensao_cuidador", "7"}};
 
 std::string PessoasDesktop() {
@@ -31,7 +31,8 @@ std::string PessoasDesktop() {
 constexpr const char* kPessoasWeb =
     "select pes.id_pes, pes.nome_pes, cast(pfi.dtnasc_pfi as date), pes.documento_pes, pfi.sexo_pfi from qor_pessoa "
     "pes left join qor_pessoa_fisica pfi on pfi.id_pes_pfi = pes.id_pes";
-constexpr const char* kMembrosWeb = "select fpe.id_pes_fpe, fpe.id_fam_fpe from qor_familia_pessoa fpe order by fpe.id_fpe";
+constexpr const char* kMembrosWeb =
+    "select fpe.id_pes_fpe, fpe.id_fam_fpe from qor_familia_pessoa fpe order by fpe.id_fpe";
 constexpr const char* kRendasWeb =
     "select pre.id_pes_pre, pre.id_tre_pre, cast(pre.valor_pre as numeric(15,2)) from qor_pessoa_renda pre";
 
@@ -91,10 +92,12 @@ TComparacaoLinhas CompararPessoasFluxo(TContextoLinhas& AContexto) {
     TProviderConnection& provider = AContexto.provider;
     const TMapaLido& mapa = AContexto.mapa;
     const std::string_view e = entidade::kPessoaFluxo;
-    const TLinhasPorChave vinculos = LerPorChave(provider.ConWeb, "select pes.id_pes, pes.id_pes_flx from qor_pessoa pes");
-    const TLinhasPorChave fluxo = LerPorChave(
-        provider.ConPapyrant, "select pes.id_pes, upper(pes.nome_pes), cast(pfi.dtnasc_pfi as date) from doc_pessoa "
-                              "pes left join doc_pessoa_fisica pfi on pfi.id_pes_pfi = pes.id_pes");
+    const TLinhasPorChave vinculos =
+        LerPorChave(provider.ConWeb, "select pes.id_pes, pes.id_pes_flx from qor_pessoa pes");
+    const TLinhasPorChave fluxo =
+        LerPorChave(provider.ConPapyrant,
+                    "select pes.id_pes, upper(pes.nome_pes), cast(pfi.dtnasc_pfi as date) from doc_pessoa "
+                    "pes left join doc_pessoa_fisica pfi on pfi.id_pes_pfi = pes.id_pes");
     const TLinhasPorChave desktop = LerPorChave(
         provider.ConDesktop, "select p.id_pessoa, upper(p.nome), cast(p.data_nascimento as date) from pessoa p");
 
@@ -130,9 +133,9 @@ TComparacaoLinhas CompararPessoasFluxo(TContextoLinhas& AContexto) {
     if (!novas.empty()) {
         std::int64_t primeira = novas.front().web;
         for (const auto& nova : novas) primeira = std::min(primeira, nova.web);
-        const db::ResultSet rs =
-            db::Select(provider.ConPapyrant, db::ParseNamedParams("select id_pes from doc_pessoa where id_pes >= :primeira"),
-                       {db::Value::Int(primeira)});
+        const db::ResultSet rs = db::Select(
+            provider.ConPapyrant, db::ParseNamedParams("select id_pes from doc_pessoa where id_pes >= :primeira"),
+            {db::Value::Int(primeira)});
         // A copy of a flow person the run made keeps its name and birth date.
         const auto assinatura = [&](std::int64_t AId) {
             const auto pessoa = fluxo.find(std::to_string(AId));

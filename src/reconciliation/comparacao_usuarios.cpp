@@ -14,9 +14,10 @@ TComparacaoLinhas CompararUsuarios(TContextoLinhas& AContexto) {
     TProviderConnection& provider = AContexto.provider;
     const TMapaLido& mapa = AContexto.mapa;
     const std::string_view e = entidade::kUsuario;
-    const TLinhasPorChave profissionais = LerPorChave(
-        provider.ConWeb, "select prf.id_prf, prf.id_usr_prf, prf.id_pes_prf, pes.id_pes_flx from qor_profissional prf "
-                         "left join qor_pessoa pes on pes.id_pes = prf.id_pes_prf");
+    const TLinhasPorChave profissionais =
+        LerPorChave(provider.ConWeb,
+                    "select prf.id_prf, prf.id_usr_prf, prf.id_pes_prf, pes.id_pes_flx from qor_profissional prf "
+                    "left join qor_pessoa pes on pes.id_pes = prf.id_pes_prf");
     const TLinhasPorChave usuarios =
         LerPorChave(provider.ConPapyrant, "select usr.id_usr, usr.id_pes_usr from aut_usuario usr");
     for (const auto& [profissional, idUsuario] : mapa.Entradas(e)) {
@@ -42,9 +43,9 @@ TComparacaoLinhas CompararUsuarios(TContextoLinhas& AContexto) {
     if (!novos.empty()) {
         std::int64_t primeiro = novos.front().web;
         for (const auto& novo : novos) primeiro = std::min(primeiro, novo.web);
-        const db::ResultSet rs = db::Select(provider.ConPapyrant,
-                                            db::ParseNamedParams("select id_usr from aut_usuario where id_usr >= :primeiro"),
-                                            {db::Value::Int(primeiro)});
+        const db::ResultSet rs = db::Select(
+            provider.ConPapyrant, db::ParseNamedParams("select id_usr from aut_usuario where id_usr >= :primeiro"),
+            {db::Value::Int(primeiro)});
         for (const auto& row : rs.rows)
             if (!mapa.Desktop(entidade::kUsuarioNovo, row[0].AsInt64()))
                 c.Divergir(entidade::kUsuarioNovo, "", row[0].AsString(), "registro", "",

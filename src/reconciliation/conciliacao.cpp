@@ -50,7 +50,8 @@ TEntidadeConciliada ConciliarEntidade(TContextoConciliacao& AContexto, const TEn
         if (regra.contar) {
             aplicada.quantidade = regra.contar(AContexto);
         } else if (const std::string_view sql = regra.sql; sql.starts_with(kListaDeChaves)) {
-            aplicada.chaves = Chaves(Base(provider, regra.base), "select " + std::string(sql.substr(kListaDeChaves.size())));
+            aplicada.chaves =
+                Chaves(Base(provider, regra.base), "select " + std::string(sql.substr(kListaDeChaves.size())));
             aplicada.quantidade = static_cast<std::int64_t>(aplicada.chaves.size());
         } else {
             aplicada.quantidade = Contar(Base(provider, regra.base), regra.sql);
@@ -118,7 +119,8 @@ TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer, const TArqu
     if (semPasta) partes.push_back(std::to_string(semPasta) + " arquivo(s) sem pasta");
     if (AServidor.divergentes)
         partes.push_back(std::to_string(AServidor.divergentes) +
-                         " arquivo(s) com tamanho ou MD5 diferente do conteúdo (o primeiro: " + AServidor.primeiro + ")");
+                         " arquivo(s) com tamanho ou MD5 diferente do conteúdo (o primeiro: " + AServidor.primeiro +
+                         ")");
     inv.detalhe = Juntar(partes);
     return inv;
 }
@@ -242,10 +244,11 @@ std::string TConciliacao::Texto() const {
                 "\n";
     text += "Registro a registro (desktop -> web pelo mapa da conversão)\n";
     for (const auto& c : comparacoes) {
-        text += std::string(c.divergencias.empty() ? "[ok]    " : "[FALHA] ") + c.nome + ": " +
-                Numero(c.comparados) + " registro(s) comparado(s)" +
-                (c.divergencias.empty() ? "" : ", " + Numero(static_cast<std::int64_t>(c.divergencias.size())) +
-                                                   " divergência(s)") +
+        text += std::string(c.divergencias.empty() ? "[ok]    " : "[FALHA] ") + c.nome + ": " + Numero(c.comparados) +
+                " registro(s) comparado(s)" +
+                (c.divergencias.empty()
+                     ? ""
+                     : ", " + Numero(static_cast<std::int64_t>(c.divergencias.size())) + " divergência(s)") +
                 "\n";
         for (std::size_t i = 0; i < std::min<std::size_t>(c.divergencias.size(), kDivergenciasNoTexto); ++i)
             text += "          " + TextoDivergencia(c.divergencias[i]) + "\n";

@@ -110,9 +110,9 @@ void GravarDetalhesConciliacao(const TConciliacao& AConciliacao, const std::file
                     base.Inserir(regra, "insert into conciliacao_regras values (?, ?, ?)", {&e.nome, &r.texto, &chave});
         for (const auto& c : AConciliacao.comparacoes)
             for (const auto& d : c.divergencias)
-                base.Inserir(divergencia, "insert into conciliacao_divergencias values (?, ?, ?, ?, ?, ?, ?)",
-                             {&c.nome, &d.entidade, &d.chaveDesktop, &d.chaveWeb, &d.campo, &d.valorDesktop,
-                              &d.valorWeb});
+                base.Inserir(
+                    divergencia, "insert into conciliacao_divergencias values (?, ?, ?, ?, ?, ?, ?)",
+                    {&c.nome, &d.entidade, &d.chaveDesktop, &d.chaveWeb, &d.campo, &d.valorDesktop, &d.valorWeb});
     } catch (...) {
         sqlite3_finalize(regra);
         sqlite3_finalize(divergencia);

@@ -20,8 +20,10 @@ TComparacaoLinhas RegistrosSemOrigem(TContextoLinhas& AContexto) {
         std::int64_t propria;
     } tabelas[] = {
         {{entidade::kUnidade}, "qor_unidades", "select id_uni, nome_uni from qor_unidades", 0},
-        {{entidade::kPessoa, entidade::kPessoaProfissional}, "qor_pessoa",
-         "select id_pes, nome_pes || '|' || coalesce(documento_pes, '') from qor_pessoa", 1},
+        {{entidade::kPessoa, entidade::kPessoaProfissional},
+         "qor_pessoa",
+         "select id_pes, nome_pes || '|' || coalesce(documento_pes, '') from qor_pessoa",
+         1},
         {{entidade::kProfissional}, "qor_profissional", "select id_prf, id_pes_prf from qor_profissional", 1},
         {{entidade::kFamilia}, "qor_familia", "select id_fam, cast(null as varchar(1)) from qor_familia", 0},
         {{entidade::kAtendimento, entidade::kVisita, entidade::kAtendimentoColetivo, entidade::kAtendimentoRma},
@@ -29,8 +31,10 @@ TComparacaoLinhas RegistrosSemOrigem(TContextoLinhas& AContexto) {
          "select id_ate, id_cnv || '|' || coalesce(id_uni_ate, '') || '|' || coalesce(data_ate, '') from "
          "qor_atendimentos",
          0},
-        {{entidade::kAgendamento, entidade::kAgendamentoVisita}, "qor_agenda",
-         "select id_agd, id_cnv from qor_agenda", 0},
+        {{entidade::kAgendamento, entidade::kAgendamentoVisita},
+         "qor_agenda",
+         "select id_agd, id_cnv from qor_agenda",
+         0},
     };
     for (const auto& tabela : tabelas) {
         const TLinhasPorChave linhas = LerPorChave(AContexto.provider.ConWeb, tabela.sql);
@@ -53,17 +57,18 @@ TComparacaoLinhas RegistrosSemOrigem(TContextoLinhas& AContexto) {
             else if (!valores.front()[0].empty())
                 convertidos.try_emplace(valores.front()[0], entidadeDaOrigem, origem);
         }
-        std::sort(orfas.begin(), orfas.end(), [](const auto& a, const auto& b) { return std::stoll(a) < std::stoll(b); });
+        std::sort(orfas.begin(), orfas.end(),
+                  [](const auto& a, const auto& b) { return std::stoll(a) < std::stoll(b); });
         for (const std::string& id : orfas) {
             const std::string& assinatura = linhas.at(id).front()[0];
             const auto copia = assinatura.empty() ? convertidos.end() : convertidos.find(assinatura);
             if (copia == convertidos.end())
-                c.Divergir(tabela.entidades.front(), "", id, "registro", "", std::string("linha de ") + tabela.tabela +
-                                                                                 " sem origem no desktop");
+                c.Divergir(tabela.entidades.front(), "", id, "registro", "",
+                           std::string("linha de ") + tabela.tabela + " sem origem no desktop");
             else
                 c.Divergir(copia->second.first, *copia->second.second, id, "registro",
-                           "convertido uma vez, na linha " + std::to_string(*AContexto.mapa.Web(copia->second.first,
-                                                                                               *copia->second.second)),
+                           "convertido uma vez, na linha " +
+                               std::to_string(*AContexto.mapa.Web(copia->second.first, *copia->second.second)),
                            std::string("cópia em ") + tabela.tabela + " sem origem no desktop");
         }
     }

@@ -14,8 +14,8 @@
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
 #include "run/database_kind.h"
-#include "run/mensagens_conversao.h"
 #include "run/decisoes_commit.h"
+#include "run/mensagens_conversao.h"
 #include "run/recording_log.h"
 #include "run/run_record.h"
 #include "run/trava_conversao.h"
@@ -203,8 +203,9 @@ TStartResult TConversionDriver::Verificar() {
     try {
         FMapa = TMapaSqlite::Criar(FReport.registro);
     } catch (const std::exception& e) {
-        FLog.ShowMessage(std::string(e.what()) + ". Nada foi convertido: rode a conversão numa pasta em que se "
-                                                  "possa gravar.");
+        FLog.ShowMessage(std::string(e.what()) +
+                         ". Nada foi convertido: rode a conversão numa pasta em que se "
+                         "possa gravar.");
         return TStartResult::RegistroSemPasta;
     }
     FDecisoes = std::make_unique<TDecisoesCommit>(

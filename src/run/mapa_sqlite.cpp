@@ -53,8 +53,7 @@ sqlite3* AbrirArquivo(const std::filesystem::path& AArquivo, int AFlags) {
 
 }  // namespace
 
-TMapaSqlite::TMapaSqlite(std::filesystem::path AArquivo, sqlite3* ABase)
-    : FArquivo(std::move(AArquivo)), FBase(ABase) {
+TMapaSqlite::TMapaSqlite(std::filesystem::path AArquivo, sqlite3* ABase) : FArquivo(std::move(AArquivo)), FBase(ABase) {
     try {
         // Each part reaches the disk whole before its databases commit.
         Executar("pragma synchronous = full");
@@ -63,8 +62,9 @@ TMapaSqlite::TMapaSqlite(std::filesystem::path AArquivo, sqlite3* ABase)
         sqlite3_prepare_v2(FBase, "select coalesce(max(parte), 0) from partes", -1, &ultima, nullptr);
         if (ultima && sqlite3_step(ultima) == SQLITE_ROW) FParte = sqlite3_column_int64(ultima, 0);
         sqlite3_finalize(ultima);
-        if (sqlite3_prepare_v2(FBase, "insert into mapa (entidade, chave_desktop, chave_web, parte) values (?, ?, ?, ?)",
-                               -1, &FInsercao, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(FBase,
+                               "insert into mapa (entidade, chave_desktop, chave_web, parte) values (?, ?, ?, ?)", -1,
+                               &FInsercao, nullptr) != SQLITE_OK)
             throw Falha(FArquivo, FBase, "não é um mapa da conversão");
     } catch (...) {
         sqlite3_finalize(FInsercao);
@@ -174,8 +174,8 @@ std::vector<TMapaSqlite::TParte> TMapaSqlite::PartesGravadas() {
                        nullptr);
     sqlite3_bind_text(consulta, 1, kGravada, -1, SQLITE_STATIC);
     while (sqlite3_step(consulta) == SQLITE_ROW)
-        partes.push_back({sqlite3_column_int64(consulta, 0),
-                          reinterpret_cast<const char*>(sqlite3_column_text(consulta, 1))});
+        partes.push_back(
+            {sqlite3_column_int64(consulta, 0), reinterpret_cast<const char*>(sqlite3_column_text(consulta, 1))});
     sqlite3_finalize(consulta);
     return partes;
 }
@@ -183,8 +183,8 @@ std::vector<TMapaSqlite::TParte> TMapaSqlite::PartesGravadas() {
 void TMapaSqlite::Acertar(std::int64_t AParte, bool AConfirmada) {
     const std::string parte = std::to_string(AParte);
     Executar(AConfirmada ? ("update partes set situacao = 'confirmada' where parte = " + parte).c_str()
-                         : ("begin; delete from mapa where parte = " + parte + "; delete from partes where parte = " +
-                            parte + "; commit")
+                         : ("begin; delete from mapa where parte = " + parte +
+                            "; delete from partes where parte = " + parte + "; commit")
                                .c_str());
 }
 
@@ -194,9 +194,9 @@ std::vector<std::string> AcertarPartes(TMapaSqlite& AMapa, TProviderConnection& 
         // The first and last web key of each entity of the part.
         std::map<std::string, std::pair<std::int64_t, std::int64_t>> extremos;
         sqlite3_stmt* consulta = nullptr;
-        sqlite3_prepare_v2(AMapa.Base(),
-                           "select entidade, min(chave_web), max(chave_web) from mapa where parte = ? group by entidade",
-                           -1, &consulta, nullptr);
+        sqlite3_prepare_v2(
+            AMapa.Base(), "select entidade, min(chave_web), max(chave_web) from mapa where parte = ? group by entidade",
+            -1, &consulta, nullptr);
         sqlite3_bind_int64(consulta, 1, parte.numero);
         while (sqlite3_step(consulta) == SQLITE_ROW)
             extremos[reinterpret_cast<const char*>(sqlite3_column_text(consulta, 0))] = {
@@ -218,8 +218,7 @@ std::vector<std::string> AcertarPartes(TMapaSqlite& AMapa, TProviderConnection& 
             }
         }
         if (achadas != 0 && achadas != procuradas)
-            throw std::runtime_error("Mapa da conversão " + AMapa.Arquivo().string() + ": a parte de " +
-                                     parte.servico +
+            throw std::runtime_error("Mapa da conversão " + AMapa.Arquivo().string() + ": a parte de " + parte.servico +
                                      " está em parte nas bases e em parte não; resolva antes as transações em limbo");
         // A part that recorded nothing disagrees with no database.
         const bool confirmada = achadas == procuradas;

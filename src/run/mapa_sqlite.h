@@ -82,9 +82,9 @@ private:
     std::filesystem::path FArquivo;
     sqlite3* FBase;
     sqlite3_stmt* FInsercao = nullptr;
-    std::int64_t FParte = 0;     // the part under way or last written
-    bool FAberta = false;        // a transaction holds the part under way
-    bool FGravada = false;       // the part under way is on disk, not yet confirmed
+    std::int64_t FParte = 0;  // the part under way or last written
+    bool FAberta = false;     // a transaction holds the part under way
+    bool FGravada = false;    // the part under way is on disk, not yet confirmed
 };
 
 // Settles every part left 'gravada' by what the databases of AProvider

@@ -178,8 +178,7 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
     for (atendimentos.First(); !atendimentos.Eof(); atendimentos.Next()) {
         ReportarProgresso(++feitos, total);
         const std::int64_t id_ate = ids.Proximo();
-        Mapa().Registrar(entidade::kAtendimentoColetivo,
-                         f_unidade.AsString() + "/" + f_id.AsString(), id_ate);
+        Mapa().Registrar(entidade::kAtendimentoColetivo, f_unidade.AsString() + "/" + f_id.AsString(), id_ate);
         const db::DateTime data = f_data.AsDateTime(), inicio = data + f_hora.AsDateTime();
         const bool com_participantes = !participantes.IsEmpty();
         const std::string observacao = f_observacao.AsString(), parecer = f_parecer.AsString();

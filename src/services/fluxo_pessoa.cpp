@@ -167,9 +167,9 @@ TResultadoConversao TFluxoPessoa::Converter() {
         ReportarProgresso(++feitas, total);
         const std::string ajuda = fmt::format("web person {}", id_pes.AsString());
         std::int64_t id_flx = existente[feitas - 1];
-        const std::string origem = dskp_prf.IsNull()            ? id_dskp.AsString()
+        const std::string origem = dskp_prf.IsNull()             ? id_dskp.AsString()
                                    : dskp_prf.AsLargeInt() == -1 ? std::string(entidade::kOrigemConversao)
-                                                                : "profissional/" + dskp_prf.AsString();
+                                                                 : "profissional/" + dskp_prf.AsString();
         if (id_flx == 0) {
             id_flx = proximo++;
             Mapa().Registrar(entidade::kPessoaFluxoNova, origem, id_flx);

@@ -111,7 +111,8 @@ TResultadoConversao TFluxoUsuario::Converter() {
         if (pessoas.IsEmpty()) continue;  // no web person with a document
         std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsString());
         if (!usuarios.IsEmpty()) {
-            vinculos.push_back({id_pes.AsLargeInt(), id_usr.AsLargeInt(), std::move(ajuda), id_profissional.AsString()});
+            vinculos.push_back(
+                {id_pes.AsLargeInt(), id_usr.AsLargeInt(), std::move(ajuda), id_profissional.AsString()});
             continue;
         }
         const std::string base = GerarLoginUsuario(nome.AsString());
@@ -154,7 +155,8 @@ TResultadoConversao TFluxoUsuario::Converter() {
     for (const TVinculo& v : vinculos) {
         const std::size_t i = TDataSetUtils::IncArraySize(*vinculo_update, 1);
         const bool novo = std::holds_alternative<std::size_t>(v.usuario);
-        const std::int64_t usuario = novo ? id_novo(std::get<std::size_t>(v.usuario)) : std::get<std::int64_t>(v.usuario);
+        const std::int64_t usuario =
+            novo ? id_novo(std::get<std::size_t>(v.usuario)) : std::get<std::int64_t>(v.usuario);
         Mapa().Registrar(entidade::kUsuario, v.profissional, usuario);
         if (novo) Mapa().Registrar(entidade::kUsuarioNovo, v.profissional, usuario);
         p_usuario.SetAsInteger(i, usuario);

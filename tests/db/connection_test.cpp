@@ -103,7 +103,9 @@ TEST(Connection, JoinedTransactionEndsOnEveryDatabaseAtOnce) {
     auto watcherA = one.Connect();
     auto watcherB = two.Connect();
     const auto insert = ParseNamedParams("insert into t values (:id, :b)");
-    const auto count = [](Connection& c) { return Query(c, "select count(*) from t where id > 0").rows[0][0].AsInteger(); };
+    const auto count = [](Connection& c) {
+        return Query(c, "select count(*) from t where id > 0").rows[0][0].AsInteger();
+    };
     // A row the transaction updates on the joined database: once it ends,
     // another attachment updates it without waiting.
     watcherB->ExecSQL("insert into t (id) values (0)");

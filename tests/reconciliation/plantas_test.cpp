@@ -79,12 +79,15 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
     static const std::vector<std::pair<std::string, Plantio>> plantios = {
         {"a family member moved to another family",
          [](TProviderConnection& p, const TMapaLido& m) {
-             const auto membro = test::Rows(p.ConWeb, "select first 1 fpe.id_fpe, fpe.id_pes_fpe, fpe.id_fam_fpe from "
-                                                      "qor_familia_pessoa fpe where fpe.id_pes_fpe > 1 order by "
-                                                      "fpe.id_fpe")
+             const auto membro = test::Rows(p.ConWeb,
+                                            "select first 1 fpe.id_fpe, fpe.id_pes_fpe, fpe.id_fam_fpe from "
+                                            "qor_familia_pessoa fpe where fpe.id_pes_fpe > 1 order by "
+                                            "fpe.id_fpe")
                                      .at(0);
-             p.ConWeb.ExecSQL("update qor_familia_pessoa set id_fam_fpe = (select min(id_fam) from qor_familia where "
-                              "id_fam <> " + membro[2] + ") where id_fpe = " + membro[0]);
+             p.ConWeb.ExecSQL(
+                 "update qor_familia_pessoa set id_fam_fpe = (select min(id_fam) from qor_familia where "
+                 "id_fam <> " +
+                 membro[2] + ") where id_fpe = " + membro[0]);
              return Esperada{"pessoas", "pessoa", Origem(m, entidade::kPessoa, membro[1]), membro[1]};
          }},
         {"a converted dwelling made to look like one the finishing script adds",
@@ -102,12 +105,14 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
          }},
         {"an extra person case record for someone whose family has one",
          [](TProviderConnection& p, const TMapaLido& m) {
-             const std::string pessoa = Um(p.ConWeb, "select min(fpe.id_pes_fpe) from qor_familia_pessoa fpe join "
-                                                     "qor_prontuario pro on pro.id_fam_pro = fpe.id_fam_fpe where "
-                                                     "fpe.id_pes_fpe > 1");
-             const std::string novo = Um(p.ConWeb, "insert into qor_prontuario (id_pes_pro, tipo_pro, data_pro, "
-                                                   "status_pro) values (" + pessoa +
-                                                   ", 1, current_date, 0) returning id_pro");
+             const std::string pessoa = Um(p.ConWeb,
+                                           "select min(fpe.id_pes_fpe) from qor_familia_pessoa fpe join "
+                                           "qor_prontuario pro on pro.id_fam_pro = fpe.id_fam_fpe where "
+                                           "fpe.id_pes_fpe > 1");
+             const std::string novo = Um(p.ConWeb,
+                                         "insert into qor_prontuario (id_pes_pro, tipo_pro, data_pro, "
+                                         "status_pro) values (" +
+                                             pessoa + ", 1, current_date, 0) returning id_pro");
              return Esperada{"prontuarios", "prontuario", Origem(m, entidade::kPessoa, pessoa), novo};
          }},
         {"two professionals' document-flow users swapped",
@@ -134,8 +139,9 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
          }},
         {"one person's income row lost",
          [](TProviderConnection& p, const TMapaLido& m) {
-             const auto renda = test::Rows(p.ConWeb, "select first 1 id_pre, id_pes_pre from qor_pessoa_renda order "
-                                                     "by id_pre")
+             const auto renda = test::Rows(p.ConWeb,
+                                           "select first 1 id_pre, id_pes_pre from qor_pessoa_renda order "
+                                           "by id_pre")
                                     .at(0);
              p.ConWeb.ExecSQL("delete from qor_pessoa_renda where id_pre = " + renda[0]);
              return Esperada{"pessoas", "pessoa", Origem(m, entidade::kPessoa, renda[1]), renda[1]};
@@ -151,8 +157,10 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
          [](TProviderConnection& p, const TMapaLido& m) {
              const auto& arquivos = m.Entradas(entidade::kArquivo);
              const std::string a = std::to_string(arquivos.front().web);
-             const std::string b = Um(p.ConFileServer, "select first 1 cod_arq from gr_arquivos where hash_arq <> "
-                                                       "(select hash_arq from gr_arquivos where cod_arq = " + a + ")");
+             const std::string b = Um(p.ConFileServer,
+                                      "select first 1 cod_arq from gr_arquivos where hash_arq <> "
+                                      "(select hash_arq from gr_arquivos where cod_arq = " +
+                                          a + ")");
              std::string copia;
              for (const char* coluna : {"conteudo_arq", "tamanho_arq", "hash_arq"})
                  copia += std::string(copia.empty() ? "" : ", ") + coluna + " = (select b." + coluna +
@@ -163,10 +171,11 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
         {"a flow person duplicated",
          [](TProviderConnection& p, const TMapaLido& m) {
              const auto& [desktop, id] = m.Entradas(entidade::kPessoaFluxoNova).front();
-             const std::string novo = Um(p.ConPapyrant, "insert into doc_pessoa (tipo_pes, status_pes, documento_pes, "
-                                                        "nome_pes) select tipo_pes, status_pes, documento_pes, nome_pes "
-                                                        "from doc_pessoa where id_pes = " + std::to_string(id) +
-                                                        " returning id_pes");
+             const std::string novo = Um(p.ConPapyrant,
+                                         "insert into doc_pessoa (tipo_pes, status_pes, documento_pes, "
+                                         "nome_pes) select tipo_pes, status_pes, documento_pes, nome_pes "
+                                         "from doc_pessoa where id_pes = " +
+                                             std::to_string(id) + " returning id_pes");
              p.ConPapyrant.ExecSQL("insert into doc_pessoa_fisica (id_pes_pfi, dtnasc_pfi) select " + novo +
                                    ", dtnasc_pfi from doc_pessoa_fisica where id_pes_pfi = " + std::to_string(id));
              return Esperada{"pessoas_fluxo", "pessoa_fluxo_nova", desktop, novo};
@@ -175,9 +184,11 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
          [](TProviderConnection& p, const TMapaLido& m) {
              const auto& [desktop, id] = m.Entradas(entidade::kAtendimento).front();
              const std::string novo =
-                 Um(p.ConWeb, "insert into qor_atendimentos (id_cnv, id_uni_ate, data_ate, registro_ate, metodo_ate) "
-                              "select id_cnv, id_uni_ate, data_ate, registro_ate, metodo_ate from qor_atendimentos "
-                              "where id_ate = " + std::to_string(id) + " returning id_ate");
+                 Um(p.ConWeb,
+                    "insert into qor_atendimentos (id_cnv, id_uni_ate, data_ate, registro_ate, metodo_ate) "
+                    "select id_cnv, id_uni_ate, data_ate, registro_ate, metodo_ate from qor_atendimentos "
+                    "where id_ate = " +
+                        std::to_string(id) + " returning id_ate");
              return Esperada{"sem_origem", "atendimento", desktop, novo};
          }},
     };
@@ -222,8 +233,9 @@ TEST_F(Plantas, EachPlantedFaultFailsNamingTheRecord) {
         });
         EXPECT_TRUE(achada) << esperada.entidade << " desktop " << esperada.desktop << ", web " << esperada.web << "\n"
                             << conciliacao.Texto();
-        EXPECT_NE(conciliacao.Texto().find(esperada.entidade + " desktop " + esperada.desktop + ", web " + esperada.web),
-                  std::string::npos);
+        EXPECT_NE(
+            conciliacao.Texto().find(esperada.entidade + " desktop " + esperada.desktop + ", web " + esperada.web),
+            std::string::npos);
         EXPECT_NE(conciliacao.Veredito().find(c->nome), std::string::npos) << conciliacao.Veredito();
     }
     // Each plant was rolled back: the run's databases reconcile again.

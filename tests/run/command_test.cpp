@@ -9,10 +9,10 @@
 
 #include "data/web_catalog.h"
 #include "db/limbo.h"
-#include "reconciliation/mapa_lido.h"
-#include "run/mapa_sqlite.h"
 #include "db/statement.h"
+#include "reconciliation/mapa_lido.h"
 #include "run/carriers.h"
+#include "run/mapa_sqlite.h"
 #include "support/five_databases.h"
 
 namespace qor {
