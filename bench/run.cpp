@@ -38,6 +38,7 @@
 #include "db/statement.h"
 #include "reconciliation/conciliacao.h"
 #include "run/conversion_driver.h"
+#include "run/mapa_sqlite.h"
 #include "services/service_list.h"
 #include "support/raw_insert.h"
 
@@ -269,8 +270,10 @@ int main(int argc, char** argv) {
         // The reconciliation every run of the whole list ends with.
         if (until.empty()) {
             std::string veredito;
-            const double segundos = Seconds([&] { veredito = Conciliar(provider).Veredito(); });
+            const fs::path mapa = report.registro / TMapaSqlite::kArquivo;
+            const double segundos = Seconds([&] { veredito = Conciliar(provider, mapa).Veredito(); });
             std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, veredito.c_str());
+            std::printf("%-24s %15.1f MiB\n", "Mapa da conversão", fs::file_size(mapa) / 1048576.0);
         }
 
         provider.ConDesktop.Close();

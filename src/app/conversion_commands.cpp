@@ -78,9 +78,14 @@ Códigos de saída:
 constexpr const char* kReconcileFooter = R"(Exemplo:
   qor-conversor reconcile --config conversao.toml
 
-Para cada entidade, a contagem no desktop, a contagem no web e cada diferença
+Roda na pasta onde a conversão deixou seu registro (conversao-<início>). Para
+cada entidade, a contagem no desktop, a contagem no web e cada diferença
 explicada pela regra que a causou; depois, as condições que toda base
-convertida cumpre. A última linha é o veredito. Não grava nada.
+convertida cumpre; depois, cada registro convertido comparado com a sua origem
+no desktop pelo mapa da conversão. A última linha é o veredito. Não grava nas
+bases: os detalhes (chaves de cada regra, cada divergência) vão para o mapa da
+conversão e para a pasta conciliacao do registro, um CSV por regra e por
+verificação.
 
 Roda na pasta onde a conversão deixou seu registro (conversao-<início>): o dia
 da conversão, que os serviços usaram como "hoje", vem do registro da última
@@ -123,8 +128,8 @@ void AddConversionCommands(CLI::App& AApp, ConversionCommands& ACommands) {
                                       kRecoverFooter);
     ACommands.reconcile = AddSubcommand(
         AApp, "reconcile",
-        "Depois da conversão: compara o desktop com o web entidade por entidade e confere a base convertida; não "
-        "grava nada",
+        "Depois da conversão: compara o desktop com o web entidade por entidade e registro a registro e confere a "
+        "base convertida; não grava nas bases",
         kReconcileFooter);
     ACommands.diagnose = AddSubcommand(
         AApp, "diagnose",

@@ -5,25 +5,29 @@
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "reconciliation/conciliacao.h"
+#include "reconciliation/detalhes_conciliacao.h"
+#include "run/mapa_sqlite.h"
 #include "run/run_record.h"
 
 namespace qor::app {
 
 int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostream& AErr) {
     TProviderConnection provider;
+    std::filesystem::path registro;
     try {
         const RunConfig config = LoadConfig(AConfigFile);
-        // The run's day is the one its services counted "today" with,
-        // whenever the reconciliation is made.
+        // The run's record holds its conversion map, and its start the day
+        // the services counted "today" with, whenever the reconciliation is made.
         const std::filesystem::path pasta = std::filesystem::current_path();
         const auto record = FindLastRunRecord(pasta, config.web.path);
         if (!record || !record->inicioLocal) {
             AErr << "Nenhum registro de conversão da base web " << config.web.path << " em " << pasta.string()
                  << " diz o dia da conversão: rode o reconcile na pasta em que a conversão deixou o seu registro "
-                    "(conversao-<início>).\n";
+                    "(conversao-<início>), que guarda o mapa da conversão.\n";
             return kExitBadInput;
         }
         provider.SetInicioDaConversao(*record->inicioLocal);
+        registro = record->folder;
         OpenConnection(provider.ConDesktop, config.desktop);
         OpenConnection(provider.ConFotos, config.fotos);
         OpenConnection(provider.ConWeb, config.web);
@@ -34,8 +38,11 @@ int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostrea
         return kExitBadInput;
     }
     try {
-        const TConciliacao conciliacao = Conciliar(provider);
+        const auto mapa = registro / TMapaSqlite::kArquivo;
+        const TConciliacao conciliacao = Conciliar(provider, mapa);
+        GravarDetalhesConciliacao(conciliacao, mapa, registro);
         AOut << conciliacao.Texto();
+        AOut << "Detalhes: " << (registro / "conciliacao").string() << " e " << mapa.string() << "\n";
         return conciliacao.Aprovada() ? kExitOk : kExitReconcileFailed;
     } catch (const std::exception& e) {
         AErr << "Conciliação interrompida: " << e.what() << "\n";

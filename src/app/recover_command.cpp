@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "run/blank_check.h"
+#include "run/mapa_sqlite.h"
 #include "run/resolucao_limbo.h"
 #include "run/run_record.h"
 #include "run/web_targets.h"
@@ -64,6 +65,10 @@ int RunRecover(const std::string& AConfigFile, std::ostream& AOut, std::ostream&
         const TResolucaoLimbo limbo = ResolverLimbo({conexoes.begin(), conexoes.end()}, std::filesystem::current_path());
         AOut << limbo.Texto();
         if (!limbo.Resolvida()) return kExitRefused;
+        // A part of a run's conversion map written and never marked is settled
+        // by what the databases, their limbo now resolved, hold.
+        for (const std::string& parte : AcertarMapas(std::filesystem::current_path(), provider))
+            AOut << "Mapa da conversão " << parte << "\n";
 
         const TWebState state = TWebState::Read(web, RunWebTargets(provider, ServiceList()));
         if (state.Blank()) {

@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 
 #include "crypto/md5.h"
+#include "data/bloco_ids.h"
 #include "data/dataset_factory.h"
 #include "data/dataset_utils.h"
+#include "data/generator_factory.h"
 #include "data/guid_utils.h"
 #include "data/insert_builder.h"
 #include "db/error.h"
@@ -81,6 +83,16 @@ std::string TextoChave(const std::vector<Value>& AValores) {
     for (const Value& v : AValores) texto += v.AsString() + '\x1f';
     return texto;
 }
+
+// The desktop key of a file in the map: its content's table and key values,
+// "anexos/12", "atendimento_grupo/7/3".
+std::string OrigemDoArquivo(const TOrigemConteudo& AOrigem, const std::vector<Value>& AChave) {
+    std::string origem = AOrigem.tabela.substr(0, AOrigem.tabela.find(' '));
+    for (const Value& v : AChave) origem += "/" + v.AsString();
+    return origem;
+}
+
+constexpr const char* kGeradorArquivos = "gen_gr_arquivos";
 
 }  // namespace
 
@@ -239,9 +251,24 @@ void TFileImport::Descarregar() {
     for (std::size_t i = 0; i < FFila.size(); i += kConteudosPorLeitura)
         LerConteudos(i, std::min(kConteudosPorLeitura, FFila.size() - i));
     FFila.clear();
-    if (FArquivos->ArraySize() == 0) return;
+    const std::size_t linhas = FArquivos->ArraySize();
+    if (linhas == 0) return;
+    TParam cod_arq = FArquivos->ParamByName("cod_arq");
+    if (FChave == TChaveArquivo::PeloServidor) {
+        // Drawn here from the sequence the file server's trigger draws from,
+        // so that each file's key is known to the map.
+        const std::int64_t menor = TBlocoIds(TGenIdFactory::GetInstance(&FArquivos->Connection())
+                                                 ->SetGenerator(kGeradorArquivos)
+                                                 ->NextValue(static_cast<std::int32_t>(linhas)),
+                                             static_cast<std::int64_t>(linhas))
+                                       .Menor();
+        for (std::size_t i = 0; i < linhas; ++i) cod_arq.SetAsInteger(i, menor + static_cast<std::int64_t>(i));
+    }
     TDataSetUtils::ExecutarArrayDML(*FArquivos, "");
     FGravados += FArquivos->RowsAffected();
+    for (std::size_t i = 0; i < linhas; ++i)
+        FMapa->Registrar(entidade::kArquivo, FOrigens[i], cod_arq.GetValue(i).AsInt64());
+    FOrigens.clear();
     FArquivos->SetArraySize(0);
 }
 
@@ -288,6 +315,7 @@ void TFileImport::LerConteudos(std::size_t APrimeiro, std::size_t AQuantos) {
         const std::size_t linha = qor::ImportarArquivo(arquivo.cod_pas, *FArquivos, arquivo.id_anexo,
                                                        arquivo.observacao, arquivo.extensao, std::move(conteudo));
         if (arquivo.cod_arq) FArquivos->ParamByName("cod_arq").SetAsInteger(linha, *arquivo.cod_arq);
+        FOrigens.push_back(OrigemDoArquivo(FOrigem, arquivo.chave));
         if (arquivo.ao_gravar) arquivo.ao_gravar();
     }
 }

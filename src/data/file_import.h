@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/mapa_conversao.h"
 #include "data/provider_connection.h"
 #include "data/query.h"
 #include "data/transacao_leitura.h"
@@ -98,6 +99,10 @@ public:
     TFileImport(const TFileImport&) = delete;
     TFileImport& operator=(const TFileImport&) = delete;
 
+    // Where each file written is reported, keyed by its content's table and
+    // key ("anexos/12"); none unless set.
+    void SetMapa(IMapaConversao& AMapa) { FMapa = &AMapa; }
+
     // Registers an owner of files now, with the folders asked for before it,
     // and returns its folder (cod_pas). Raises an error naming the owner when
     // the file-server database made no folder.
@@ -164,6 +169,8 @@ private:
 
     std::uint64_t FGravados = 0;
     std::size_t FSemConteudo = 0;
+    IMapaConversao* FMapa = &MapaDescartado();
+    std::vector<std::string> FOrigens;  // the desktop key of each row of the batch
 };
 
 // Queues one gr_cadastro row on ACadastro: the registration AIdGr of an

@@ -24,6 +24,9 @@ public:
     // Rolls back now, unless already committed or rolled back. The
     // transaction ends even when the server refuses, which is raised.
     void Desfazer();
+    // Whether it spans more than the web database (its commit then goes in
+    // two phases, telling the observer).
+    bool Compartilhada() const { return FWeb.InSharedTransaction(); }
 
 private:
     db::Connection& FWeb;

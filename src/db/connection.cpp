@@ -243,6 +243,13 @@ void Connection::Commit(CommitObserver* AObserver) {
 void Connection::Rollback() {
     if (!transaction_) throw UsageError("No transaction is active on the " + role_ + " connection");
     Firebird::ITransaction* tra = transaction_;
+    // The other databases' parts of a shared transaction go back with it;
+    // forgetting them would leave them active, holding their rows, until
+    // their attachments end.
+    if (shared_) {
+        transaction_ = nullptr;
+        RollbackMembers(*shared_);
+    }
     EndTransaction();
     try {
         detail::Call("rollback", [&](Firebird::ThrowStatusWrapper* st) { tra->rollback(st); });

@@ -107,6 +107,8 @@ public:
     void Commit(CommitObserver* AObserver);
     void Rollback();
     bool InTransaction() const { return transaction_ != nullptr; }
+    // Whether the active transaction spans other connections too.
+    bool InSharedTransaction() const { return shared_ != nullptr; }
 
     // Runs a statement without parameters or result rows; returns rows affected.
     std::uint64_t ExecSQL(const std::string& sql);

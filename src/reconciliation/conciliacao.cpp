@@ -4,11 +4,11 @@
 #include <array>
 #include <cctype>
 
-#include "crypto/md5.h"
 #include "data/web_catalog.h"
 #include "db/named_params.h"
 #include "db/statement.h"
 #include "reconciliation/entidades_conciliacao.h"
+#include "reconciliation/mapa_lido.h"
 #include "run/carriers.h"
 
 namespace qor {
@@ -16,6 +16,17 @@ namespace {
 
 std::int64_t Contar(db::Connection& AConnection, const std::string& ASql) {
     return db::Select(AConnection, db::ParseNamedParams(ASql), {}).rows.at(0).at(0).AsInt64();
+}
+
+// A rule's statement that lists the desktop keys it explains begins so.
+constexpr std::string_view kListaDeChaves = "select chave ";
+
+std::vector<std::string> Chaves(db::Connection& AConnection, const std::string& ASql) {
+    const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), {});
+    std::vector<std::string> chaves;
+    chaves.reserve(rs.rows);
+    for (std::size_t r = 0; r < rs.rows; ++r) chaves.push_back(rs.columns[0].Get(r).AsString());
+    return chaves;
 }
 
 db::Connection& Base(TProviderConnection& AProvider, TBaseConciliacao ABase) {
@@ -35,8 +46,17 @@ TEntidadeConciliada ConciliarEntidade(TContextoConciliacao& AContexto, const TEn
         ASpec.contarDesktop ? ASpec.contarDesktop(AContexto) : Contar(Base(provider, ASpec.baseDesktop), ASpec.desktop);
     entidade.web = ASpec.contarWeb ? ASpec.contarWeb(AContexto) : Contar(provider.ConWeb, ASpec.web);
     for (const auto& regra : ASpec.regras) {
-        const std::int64_t n = regra.contar ? regra.contar(AContexto) : Contar(Base(provider, regra.base), regra.sql);
-        if (n != 0) entidade.regras.push_back({regra.texto, n, regra.sinal});
+        TRegraConciliacao aplicada{regra.texto, 0, regra.sinal, {}};
+        if (regra.contar) {
+            aplicada.quantidade = regra.contar(AContexto);
+        } else if (const std::string_view sql = regra.sql; sql.starts_with(kListaDeChaves)) {
+            aplicada.chaves =
+                Chaves(Base(provider, regra.base), "select " + std::string(sql.substr(kListaDeChaves.size())));
+            aplicada.quantidade = static_cast<std::int64_t>(aplicada.chaves.size());
+        } else {
+            aplicada.quantidade = Contar(Base(provider, regra.base), regra.sql);
+        }
+        if (aplicada.quantidade != 0) entidade.regras.push_back(std::move(aplicada));
     }
     return entidade;
 }
@@ -86,43 +106,21 @@ TInvarianteConciliacao MembrosValidos(db::Connection& AWeb) {
     return inv;
 }
 
-// Reads the contents a page at a time, so that a city's files never sit in
-// memory together; short contents come inside the row (curto), sparing a
-// blob read each, long ones as a blob (longo).
-TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer) {
+// Every file sits in an existing folder, and holds the content its stored
+// hash and size describe (found by the files' record-by-record check).
+TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer, const TArquivosServidor& AServidor) {
     TInvarianteConciliacao inv{"todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu conteúdo", 0,
                                {}};
     const std::int64_t semPasta =
         Contar(AFileServer, "select count(*) from gr_arquivos arq where not exists (select 1 from gr_pastas pas "
                             "where pas.cod_pas = arq.cod_pas_arq)");
-    std::int64_t divergentes = 0;
-    std::string primeiro;
-    const auto pagina = db::ParseNamedParams(
-        "select first 100 arq.cod_arq, arq.tamanho_arq, arq.hash_arq, iif(octet_length(arq.conteudo_arq) <= 32000, "
-        "cast(arq.conteudo_arq as varchar(32000) character set octets), null) as curto, "
-        "iif(octet_length(arq.conteudo_arq) > 32000, arq.conteudo_arq, null) as longo from gr_arquivos arq "
-        "where arq.cod_arq > :ultimo order by arq.cod_arq");
-    std::int64_t ultimo = -1;
-    for (;;) {
-        const auto rs = db::Select(AFileServer, pagina, {db::Value::Int(ultimo)});
-        if (rs.rows.empty()) break;
-        for (const auto& row : rs.rows) {
-            ultimo = row[0].AsInt64();
-            const std::string& conteudo = row[3].IsNull() ? row[4].RawBytes() : row[3].RawBytes();
-            std::string hash = row[2].AsString();
-            std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::toupper(c); });
-            if (row[1].AsInt64() == static_cast<std::int64_t>(conteudo.size()) && hash == GerarHash(conteudo))
-                continue;
-            ++divergentes;
-            if (primeiro.empty()) primeiro = "cod_arq " + std::to_string(ultimo);
-        }
-    }
-    inv.violacoes = semPasta + divergentes;
+    inv.violacoes = semPasta + AServidor.divergentes;
     std::vector<std::string> partes;
     if (semPasta) partes.push_back(std::to_string(semPasta) + " arquivo(s) sem pasta");
-    if (divergentes)
-        partes.push_back(std::to_string(divergentes) + " arquivo(s) com tamanho ou MD5 diferente do conteúdo (o primeiro: " +
-                         primeiro + ")");
+    if (AServidor.divergentes)
+        partes.push_back(std::to_string(AServidor.divergentes) +
+                         " arquivo(s) com tamanho ou MD5 diferente do conteúdo (o primeiro: " + AServidor.primeiro +
+                         ")");
     inv.detalhe = Juntar(partes);
     return inv;
 }
@@ -185,6 +183,15 @@ TInvarianteConciliacao IdentidadesLivres(TProviderConnection& AProvider) {
 
 std::string Numero(std::int64_t AValor) { return std::to_string(AValor); }
 
+// The divergences each check shows in the report; the record keeps them all.
+constexpr std::size_t kDivergenciasNoTexto = 10;
+
+std::string TextoDivergencia(const TDivergencia& ADivergencia) {
+    return ADivergencia.entidade + " desktop " + (ADivergencia.chaveDesktop.empty() ? "-" : ADivergencia.chaveDesktop) +
+           ", web " + (ADivergencia.chaveWeb.empty() ? "-" : ADivergencia.chaveWeb) + ", " + ADivergencia.campo +
+           ": desktop \"" + ADivergencia.valorDesktop + "\", web \"" + ADivergencia.valorWeb + "\"";
+}
+
 }  // namespace
 
 std::int64_t TEntidadeConciliada::Esperado() const {
@@ -195,7 +202,8 @@ std::int64_t TEntidadeConciliada::Esperado() const {
 
 bool TConciliacao::Aprovada() const {
     return std::all_of(entidades.begin(), entidades.end(), [](const auto& e) { return e.Explicada(); }) &&
-           std::all_of(invariantes.begin(), invariantes.end(), [](const auto& i) { return i.violacoes == 0; });
+           std::all_of(invariantes.begin(), invariantes.end(), [](const auto& i) { return i.violacoes == 0; }) &&
+           std::all_of(comparacoes.begin(), comparacoes.end(), [](const auto& c) { return c.divergencias.empty(); });
 }
 
 std::string TConciliacao::Veredito() const {
@@ -205,10 +213,16 @@ std::string TConciliacao::Veredito() const {
     std::vector<std::string> violadas;
     for (const auto& i : invariantes)
         if (i.violacoes) violadas.push_back(i.nome);
-    if (falhas.empty() && violadas.empty()) return "Veredito: todas as diferenças explicadas";
+    std::vector<std::string> divergentes;
+    for (const auto& c : comparacoes)
+        if (!c.divergencias.empty()) divergentes.push_back(c.nome);
+    if (falhas.empty() && violadas.empty() && divergentes.empty()) return "Veredito: todas as diferenças explicadas";
+    std::vector<std::string> partes;
+    if (!falhas.empty()) partes.push_back("diferenças não explicadas em " + Juntar(falhas));
+    if (!violadas.empty()) partes.push_back("condições violadas: " + Juntar(violadas));
+    if (!divergentes.empty()) partes.push_back("divergências registro a registro em " + Juntar(divergentes));
     std::string text = "Veredito: ";
-    if (!falhas.empty()) text += "diferenças não explicadas em " + Juntar(falhas);
-    if (!violadas.empty()) text += std::string(falhas.empty() ? "" : "; ") + "condições violadas: " + Juntar(violadas);
+    for (std::size_t i = 0; i < partes.size(); ++i) text += (i ? "; " : "") + partes[i];
     return text;
 }
 
@@ -228,17 +242,37 @@ std::string TConciliacao::Texto() const {
     for (const auto& i : invariantes)
         text += std::string(i.violacoes ? "[FALHA] " : "[ok]    ") + i.nome + (i.detalhe.empty() ? "" : ": " + i.detalhe) +
                 "\n";
+    text += "Registro a registro (desktop -> web pelo mapa da conversão)\n";
+    for (const auto& c : comparacoes) {
+        text += std::string(c.divergencias.empty() ? "[ok]    " : "[FALHA] ") + c.nome + ": " + Numero(c.comparados) +
+                " registro(s) comparado(s)" +
+                (c.divergencias.empty()
+                     ? ""
+                     : ", " + Numero(static_cast<std::int64_t>(c.divergencias.size())) + " divergência(s)") +
+                "\n";
+        for (std::size_t i = 0; i < std::min<std::size_t>(c.divergencias.size(), kDivergenciasNoTexto); ++i)
+            text += "          " + TextoDivergencia(c.divergencias[i]) + "\n";
+        if (c.divergencias.size() > kDivergenciasNoTexto)
+            text += "          ... as demais em divergencias-" + c.tipo + ".csv\n";
+    }
     return text + Veredito() + "\n";
 }
 
-TConciliacao Conciliar(TProviderConnection& AProvider) {
+TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa) {
     TConciliacao conciliacao;
-    TContextoConciliacao contexto(AProvider);
+    const TMapaLido mapa(AMapa);
+    TContextoConciliacao contexto(AProvider, mapa);
     for (const auto& spec : EntidadesConciliadas()) conciliacao.entidades.push_back(ConciliarEntidade(contexto, spec));
+    TContextoLinhas linhas{AProvider, mapa};
+    TArquivosServidor servidor;
+    conciliacao.comparacoes.push_back(CompararArquivos(linhas, servidor));
+    for (auto comparar : {&CompararPessoas, &CompararPessoasFluxo, &CompararUsuarios, &CompararDomicilios,
+                          &CompararProntuarios, &CompararAtendimentos, &CompararAgendamentos, &RegistrosSemOrigem})
+        conciliacao.comparacoes.push_back(comparar(linhas));
     conciliacao.invariantes.push_back(SemCarregadores(AProvider.ConWeb));
     conciliacao.invariantes.push_back(PessoasComFonetica(AProvider.ConWeb));
     conciliacao.invariantes.push_back(MembrosValidos(AProvider.ConWeb));
-    conciliacao.invariantes.push_back(ArquivosIntegros(AProvider.ConFileServer));
+    conciliacao.invariantes.push_back(ArquivosIntegros(AProvider.ConFileServer, servidor));
     conciliacao.invariantes.push_back(IdentidadesLivres(AProvider));
     return conciliacao;
 }

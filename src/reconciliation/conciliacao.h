@@ -4,10 +4,12 @@
 // converted database must meet. Reads the databases; writes nothing.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/provider_connection.h"
+#include "reconciliation/comparacao_linhas.h"
 
 namespace qor {
 
@@ -18,6 +20,9 @@ struct TRegraConciliacao {
     std::string texto;
     std::int64_t quantidade = 0;
     int sinal = -1;
+    // The desktop keys of the records it explains, for the rules that list
+    // them (quantidade is then their number).
+    std::vector<std::string> chaves;
 };
 
 struct TEntidadeConciliada {
@@ -41,6 +46,7 @@ struct TInvarianteConciliacao {
 struct TConciliacao {
     std::vector<TEntidadeConciliada> entidades;
     std::vector<TInvarianteConciliacao> invariantes;
+    std::vector<TComparacaoLinhas> comparacoes;  // record by record, through the map
 
     bool Aprovada() const;
     // The report as the operator reads it, ending with the verdict line.
@@ -50,7 +56,7 @@ struct TConciliacao {
 };
 
 // Reads the desktop, web, file-server and document-flow connections of the
-// provider, which must be open.
-TConciliacao Conciliar(TProviderConnection& AProvider);
+// provider, which must be open, and the run's conversion map AMapa.
+TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa);
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "data/provider_connection.h"
+#include "reconciliation/mapa_lido.h"
 
 namespace qor {
 
@@ -26,9 +27,10 @@ struct TArquivosWeb {
 
 class TContextoConciliacao {
 public:
-    explicit TContextoConciliacao(TProviderConnection& AProvider) : provider(AProvider) {}
+    TContextoConciliacao(TProviderConnection& AProvider, const TMapaLido& AMapa) : provider(AProvider), mapa(AMapa) {}
 
     TProviderConnection& provider;
+    const TMapaLido& mapa;
 
     const TIdsConciliacao& PessoasDesktop();
     // Desktop attachments whose content the photos database holds.

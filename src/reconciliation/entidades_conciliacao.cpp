@@ -4,26 +4,27 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "data/mapa_conversao.h"
 #include "db/named_params.h"
 #include "db/statement.h"
+#include "reconciliation/comparacao_linhas.h"
 
 namespace qor {
 namespace {
 
 constexpr auto D = TBaseConciliacao::Desktop;
 constexpr auto F = TBaseConciliacao::Fotos;
-constexpr auto W = TBaseConciliacao::Web;
 
 // A family is converted when some person belongs to it.
 #define FAMILIA_COM_PESSOAS(fam) "exists (select 1 from pessoa p where p.id_familia = " fam ".id_familia)"
 
 constexpr const char* kFamiliasSemPessoas =
-    "select count(*) from familia fam where not " FAMILIA_COM_PESSOAS("fam");
+    "select chave fam.id_familia from familia fam where not " FAMILIA_COM_PESSOAS("fam");
 // The persons service writes the conversion person when it has persons or
 // professionals to convert.
 constexpr const char* kPessoaDaConversao =
     "select iif(exists (select 1 from pessoa) or exists (select 1 from profissionais), 1, 0) from rdb$database";
-constexpr const char* kPessoasSemFamilia = "select count(*) from pessoa where id_familia is null";
+constexpr const char* kPessoasSemFamilia = "select chave id_pessoa from pessoa where id_familia is null";
 
 // Profile photos whose person is not a desktop person (the photos database
 // is another database, so no one statement sees both).
@@ -112,6 +113,59 @@ std::int64_t PessoasNoFluxo(TContextoConciliacao& AContexto) {
     return static_cast<std::int64_t>(alcancadas.size());
 }
 
+// The case records the finishing scripts give persons: one for each note
+// without a case record and each person of the note's attendance. An
+// individual attendance or visit leaves its note without one when its person
+// is a desktop person whose family got no case record; a group attendance,
+// one note per participant whose person is not converted or got none, each
+// reaching every converted participant. Counted from the desktop's
+// attendances and persons, and the map's families' case records.
+std::int64_t ProntuariosDePessoa(TContextoConciliacao& AContexto) {
+    TProviderConnection& provider = AContexto.provider;
+    const TMapaLido& mapa = AContexto.mapa;
+    const TLinhasPorChave familias = LerPorChave(
+        provider.ConDesktop,
+        "select p.id_pessoa, coalesce(cast(p.id_familia as varchar(20)), 'pessoa/' || p.id_pessoa) from pessoa p");
+    const auto convertida = [&](const std::string& APessoa) { return familias.contains(APessoa); };
+    const auto comProntuario = [&](const std::string& APessoa) {
+        const auto familia = familias.find(APessoa);
+        return familia != familias.end() && mapa.Web(entidade::kProntuario, familia->second.front()[0]);
+    };
+    std::int64_t prontuarios = 0;
+    const TLinhasPorChave individuais = LerPorChave(
+        provider.ConDesktop,
+        "select ate.id_pessoa, 1 from atendimento ate union all select coalesce(vst.id_entrevistado, (select "
+        "min(p.id_pessoa) from pessoa p where p.id_familia = vst.id_familia)), 1 from visitas vst");
+    for (const auto& [pessoa, atendimentos] : individuais)
+        if (convertida(pessoa) && !comProntuario(pessoa)) prontuarios += static_cast<std::int64_t>(atendimentos.size());
+    const TLinhasPorChave coletivos = LerPorChave(
+        provider.ConDesktop, "select agp.id_unidade || '/' || agp.id_atendimento_grupo, agp.id_pessoa from "
+                             "atendimento_grupo_pessoa agp");
+    for (const auto& [atendimento, participantes] : coletivos) {
+        std::int64_t convertidos = 0, semProntuario = 0;
+        for (const auto& participante : participantes) {
+            convertidos += convertida(participante[0]) ? 1 : 0;
+            semProntuario += comProntuario(participante[0]) ? 0 : 1;
+        }
+        prontuarios += convertidos * semProntuario;
+    }
+    return prontuarios;
+}
+
+// Records of an entity the run wrote, as its map counts them.
+std::int64_t NoMapa(TContextoConciliacao& AContexto, std::string_view AEntidade) {
+    return static_cast<std::int64_t>(AContexto.mapa.Entradas(AEntidade).size());
+}
+
+// Persons the run linked to a flow person another person of the run was
+// linked to as well, as the map counts them.
+std::int64_t PessoasNoMesmoFluxo(TContextoConciliacao& AContexto) {
+    const auto& vinculos = AContexto.mapa.Entradas(entidade::kPessoaFluxo);
+    TIdsConciliacao distintas;
+    for (const auto& vinculo : vinculos) distintas.insert(vinculo.web);
+    return static_cast<std::int64_t>(vinculos.size() - distintas.size());
+}
+
 // Web persons of professionals whose user exists in the document-flow
 // database.
 std::int64_t ProfissionaisComUsuario(TContextoConciliacao& AContexto) {
@@ -145,7 +199,7 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
            "select count(*) - (select count(*) from (select distinct descricao from bairro)) from bairro"}}},
         {"Logradouros", "select count(*) from logradouro", "select count(*) from qor_logradouro",
          {{"logradouros sem tipo de logradouro", -1, D,
-           "select count(*) from logradouro l where not exists (select 1 from tipo_logradouro t where "
+           "select chave l.id_logradouro from logradouro l where not exists (select 1 from tipo_logradouro t where "
            "t.id_tipo_logradouro = l.id_tipo_logradouro)"},
           {"logradouros com o mesmo tipo e nome de outro (unificados)", -1, D,
            "select count(*) - (select count(*) from (select distinct l.id_tipo_logradouro, l.de_logradouro, "
@@ -163,11 +217,11 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
         {"Contratos", "select count(*) from contrato", "select count(*) from qor_contratos", {}},
         {"Concessões de contratos", "select count(*) from concessao", "select count(*) from qor_contr_concessao",
          {{"concessões de contrato inexistente", -1, D,
-           "select count(*) from concessao cco where not exists (select 1 from contrato con where "
+           "select chave cco.id_concessao from concessao cco where not exists (select 1 from contrato con where "
            "con.id_contrato = cco.id_contrato)"}}},
         {"Itens de concessões", "select count(*) from itens", "select count(*) from qor_contr_conce_itens",
          {{"itens de concessão ou contrato inexistente", -1, D,
-           "select count(*) from itens itn where not exists (select 1 from concessao cco join contrato con on "
+           "select chave itn.id_item from itens itn where not exists (select 1 from concessao cco join contrato con on "
            "con.id_contrato = cco.id_contrato where cco.id_concessao = itn.id_concessao)"}}},
         {"Cartórios (distintos por nome, município e titular, com os nomes citados nas pessoas)",
          "select count(*) from (select distinct cartorio, cd_municipio, titular from (select cartorio, "
@@ -176,7 +230,7 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from qor_cartorios", {}},
         {"Pessoas", "select count(*) from pessoa", "select count(*) from qor_pessoa",
          {{"pessoa da conversão (QOR_CONVERSAO)", +1, D, kPessoaDaConversao},
-          {"profissionais gravados também como pessoas", +1, D, "select count(*) from profissionais"}}},
+          {"profissionais gravados também como pessoas", +1, D, "select chave id_profissional from profissionais"}}},
         {"Fotos de perfil",
          "select count(*) from fotos",
          nullptr,
@@ -187,11 +241,11 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          [](TContextoConciliacao& c) { return c.ArquivosWeb().fotosPessoas; }},
         {"Profissionais", "select count(*) from profissionais", "select count(*) from qor_profissional",
          {{"profissionais sem CPF nem CNPJ ignorado(s)", -1, D,
-           "select count(*) from profissionais where trim(coalesce(nullif(trim(cpf), ''), cnpj, '')) = ''"},
+           "select chave id_profissional from profissionais where trim(coalesce(nullif(trim(cpf), ''), cnpj, '')) = ''"},
           {"profissional da conversão", +1, D, "select 1 from rdb$database"}}},
         {"Domicílios", "select count(*) from domicilio", "select count(*) from qor_domicilio",
          {{"domicílios de famílias sem pessoas", -1, D,
-           "select count(*) from domicilio d where not exists (select 1 from pessoa p join familia f on "
+           "select chave d.id_familia from domicilio d where not exists (select 1 from pessoa p join familia f on "
            "f.id_familia = p.id_familia where p.id_familia = d.id_familia)"},
           {"famílias sem domicílio no desktop (domicílio criado na finalização)", +1, D,
            // Families with persons less those with a dwelling (the dwellings'
@@ -207,31 +261,30 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
         {"Prontuários (um por família)", "select count(*) from familia", "select count(*) from qor_prontuario",
          {{"famílias sem pessoas", -1, D, kFamiliasSemPessoas},
           {"pessoas sem família (família de uma pessoa)", +1, D, kPessoasSemFamilia},
-          {"prontuários de pessoa criados na finalização para anotações sem prontuário", +1, W,
-           "select count(*) from qor_prontuario where id_fam_pro is null"}}},
+          {"prontuários de pessoa criados na finalização para anotações sem prontuário", +1, D, nullptr,
+           &ProntuariosDePessoa}}},
         {"Programas (benefícios e projetos)",
          "select (select count(*) from beneficio) + (select count(*) from projeto) from rdb$database",
          "select count(*) from qor_progra_beneficio", {}},
         {"Concessões de benefícios", "select count(*) from beneficio_pessoa",
          "select count(*) from qor_prograbene_concessao",
          {{"concessões de benefício inexistente", -1, D,
-           "select count(*) from beneficio_pessoa bnp where not exists (select 1 from beneficio bnf where "
+           "select chave bnp.id from beneficio_pessoa bnp where not exists (select 1 from beneficio bnf where "
            "bnf.id_beneficio = bnp.id_beneficio)"}}},
         {"Participações em projetos", "select count(*) from projeto_familia_pessoa",
          "select count(*) from qor_prograbene_pessoa",
          {{"participações de projeto inexistente", -1, D,
-           "select count(*) from projeto_familia_pessoa pfp where not exists (select 1 from projeto pjt where "
-           "pjt.id_projeto = pfp.id_projeto)"}}},
+           "select chave pfp.id_projeto || '/' || pfp.id_pessoa from projeto_familia_pessoa pfp where not exists "
+           "(select 1 from projeto pjt where pjt.id_projeto = pfp.id_projeto)"}}},
         {"Atendimentos (individuais, visitas e coletivos)",
          "select (select count(*) from atendimento) + (select count(*) from visitas) + (select count(*) from "
          "atendimento_grupo) from rdb$database",
          "select count(*) from qor_atendimentos",
          {{"visitas sem entrevistado e sem pessoa na família", -1, D,
-           "select count(*) from visitas v where v.id_entrevistado is null and not exists (select 1 from pessoa p "
-           "where p.id_familia = v.id_familia)"},
-          {"atendimentos criados para a contabilização do RMA (famílias em acompanhamento)", +1, W,
-           "select count(*) from qor_atendimentos where registro_ate = 'Este atendimento foi criado para que se "
-           "mantenha a correta contabilização do RMA, pois no desktop esta família estava em acompanhamento'"}}},
+           "select chave v.id_unidade || '/' || v.id_visita from visitas v where v.id_entrevistado is null and not "
+           "exists (select 1 from pessoa p where p.id_familia = v.id_familia)"},
+          {"atendimentos criados para a contabilização do RMA (famílias em acompanhamento)", +1, D, nullptr,
+           [](TContextoConciliacao& c) { return NoMapa(c, entidade::kAtendimentoRma); }}}},
         {"Agendamentos (de atendimento e de visita)",
          "select (select count(*) from agenda_atendimento) + (select count(*) from agenda_visita) from rdb$database",
          "select count(*) from qor_agenda", {}},
@@ -251,8 +304,8 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from documento_anexo where id_pessoa is not null",
          nullptr,
          {{"anexos de pessoa que não existe no desktop", -1, D,
-           "select count(*) from documento_anexo ane where ane.id_pessoa is not null and not exists (select 1 from "
-           "pessoa p where p.id_pessoa = ane.id_pessoa)"},
+           "select chave ane.id_anexo from documento_anexo ane where ane.id_pessoa is not null and not exists "
+           "(select 1 from pessoa p where p.id_pessoa = ane.id_pessoa)"},
           {kSemConteudo, -1, F, nullptr, [](TContextoConciliacao& c) { return c.AnexosSemConteudo(kAnexosDePessoas); }}},
          D,
          {},
@@ -261,11 +314,11 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from documento_anexo where id_familia is not null",
          nullptr,
          {{"anexos de família que não existe no desktop", -1, D,
-           "select count(*) from documento_anexo ane where ane.id_familia is not null and not exists (select 1 from "
-           "familia fam where fam.id_familia = ane.id_familia)"},
+           "select chave ane.id_anexo from documento_anexo ane where ane.id_familia is not null and not exists "
+           "(select 1 from familia fam where fam.id_familia = ane.id_familia)"},
           {"anexos de famílias sem pessoas", -1, D,
-           "select count(*) from documento_anexo ane join familia fam on fam.id_familia = ane.id_familia where "
-           "not " FAMILIA_COM_PESSOAS("fam")},
+           "select chave ane.id_anexo from documento_anexo ane join familia fam on fam.id_familia = "
+           "ane.id_familia where not " FAMILIA_COM_PESSOAS("fam")},
           {kSemConteudo, -1, F, nullptr, [](TContextoConciliacao& c) { return c.AnexosSemConteudo(kAnexosDeFamilias); }}},
          D,
          {},
@@ -274,10 +327,10 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from documento_anexo where id_atendimento is not null",
          nullptr,
          {{"anexos de atendimento ou visita que não existe no desktop", -1, D,
-           "select count(*) from documento_anexo ane where ane.id_atendimento is not null and not "
+           "select chave ane.id_anexo from documento_anexo ane where ane.id_atendimento is not null and not "
            ATENDIMENTO_DO_ANEXO " and not " VISITA_DO_ANEXO("")},
           {"anexos de visitas sem entrevistado e sem pessoa na família", -1, D,
-           "select count(*) from documento_anexo ane where " VISITA_DO_ANEXO(" and not (" VISITA_CONVERTIDA ")")},
+           "select chave ane.id_anexo from documento_anexo ane where " VISITA_DO_ANEXO(" and not (" VISITA_CONVERTIDA ")")},
           {kSemConteudo, -1, F, nullptr,
            [](TContextoConciliacao& c) { return c.AnexosSemConteudo(kAnexosDeAtendimentos); }}},
          D,
@@ -294,11 +347,9 @@ const std::vector<TEntidadeSpec>& EntidadesConciliadas() {
          "select count(*) from pessoa",
          nullptr,
          {{"pessoa da conversão (QOR_CONVERSAO)", +1, D, kPessoaDaConversao},
-          {"profissionais gravados também como pessoas", +1, D, "select count(*) from profissionais"},
-          {"pessoas ligadas à mesma pessoa do fluxo que outra, de mesmo nome e nascimento", -1, W,
-           "select coalesce(sum(n - 1), 0) from (select count(*) as n from qor_pessoa pes join qor_pessoa_fisica pfi "
-           "on pfi.id_pes_pfi = pes.id_pes where pes.id_pes_flx is not null and pfi.dtnasc_pfi <> date '1899-12-30' "
-           "group by pes.id_pes_flx, upper(pes.nome_pes), pfi.dtnasc_pfi)"}},
+          {"profissionais gravados também como pessoas", +1, D, "select chave id_profissional from profissionais"},
+          {"pessoas ligadas à mesma pessoa do fluxo que outra, de mesmo nome e nascimento", -1, D, nullptr,
+           &PessoasNoMesmoFluxo}},
          D,
          {},
          &PessoasNoFluxo},

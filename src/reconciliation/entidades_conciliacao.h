@@ -19,7 +19,7 @@ struct TRegraEntidade {
     const char* texto;
     int sinal;  // -1: desktop records left out; +1: rows the run makes of its own
     TBaseConciliacao base;
-    const char* sql;  // one row, one count
+    const char* sql;  // one row, one count; or, starting "select chave", the desktop keys it explains, one a row
     TContagemConciliacao contar = {};  // instead of the statement
 };
 

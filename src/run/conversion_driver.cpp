@@ -10,6 +10,7 @@
 
 #include "data/web_catalog.h"
 #include "reconciliation/conciliacao.h"
+#include "reconciliation/detalhes_conciliacao.h"
 #include "run/blank_check.h"
 #include "run/carriers.h"
 #include "run/conversion_scripts.h"
@@ -224,6 +225,24 @@ TStartResult TConversionDriver::Verificar(bool ARetomar) {
                          "possa gravar.");
         return TStartResult::RegistroSemPasta;
     }
+    try {
+        // A resumed run goes on with the map of the run it continues, copied
+        // into its own record; a part that run left unsettled is settled first.
+        const auto anterior = FRetomada ? FRetomada->anterior.pasta / TMapaSqlite::kArquivo : std::filesystem::path();
+        if (!anterior.empty() && std::filesystem::exists(anterior)) {
+            std::filesystem::copy_file(anterior, FReport.registro / TMapaSqlite::kArquivo);
+            FMapa = TMapaSqlite::Abrir(FReport.registro / TMapaSqlite::kArquivo);
+            AcertarPartes(*FMapa, FProvider);
+        } else {
+            FMapa = TMapaSqlite::Criar(FReport.registro);
+        }
+    } catch (const std::exception& e) {
+        FLog.ShowMessage(std::string(e.what()) +
+                         ". Nada foi convertido: rode a conversão numa pasta em que se "
+                         "possa gravar.");
+        return TStartResult::RegistroSemPasta;
+    }
+    FDecisoes->SetAntesDePreparar([this](const std::string& AServico) { FMapa->GravarParte(AServico); });
     FReport.avisos = FAvisos;
     FReport.municipio = FProvider.Municipio();
     FReport.descricaoMunicipio = FProvider.qryConMunicipio.FieldByName("descricao_mun").AsString();
@@ -432,8 +451,10 @@ void TConversionDriver::RodarServicos(IRunLog& ALog) {
     FReport.etapa = TEtapa::Servicos;
     FTabelasConvertidas = ConvertedRowTables(RunWebTargets(FProvider, FServices));
     std::vector<std::unique_ptr<TServiceBase>> servicos;
-    for (std::size_t i = FRetomada ? FRetomada->primeiro : 0; i < FServices.size(); ++i)
+    for (std::size_t i = FRetomada ? FRetomada->primeiro : 0; i < FServices.size(); ++i) {
         servicos.push_back(FServices[i](FProvider));
+        servicos.back()->SetMapa(*FMapa);
+    }
     for (const auto& servico : servicos) servico->Antecipar();
     for (const auto& servico : servicos) {
         FReport.servico = servico->GetNome();
@@ -450,6 +471,7 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
     const auto inicio = Clock::now();
     std::optional<TTransacaoServico> transacao;
     try {
+        FDecisoes->SetServico(result.nome);
         transacao.emplace(FProvider);
         const std::size_t linha = ALog.Append("Convertendo: " + result.nome);
         const std::string hora = HoraAtual();
@@ -464,7 +486,11 @@ bool TConversionDriver::RodarServico(TServiceBase& AServico, IRunLog& ALog) {
         result.mensagem = convertido.mensagem;
         ALog.ReplaceLine(linha, LinhaDeLog(hora, result.mensagem));
         FDecisoes->SetServico(result.nome, LinhasDeixadas(AServico));
+        // A commit spanning the databases writes the map's part once its
+        // decision line is on disk; one on the web alone, before it.
+        if (!transacao->Compartilhada()) FMapa->GravarParte(result.nome);
         ConfirmarServico(*transacao);
+        FMapa->ConfirmarParte();
         result.detalhes = AServico.Detalhes();
         for (const auto& detalhe : result.detalhes) Logar(ALog, detalhe);
         result.linhas = convertido.linhas;
@@ -502,6 +528,9 @@ void TConversionDriver::FalhaDoServico(TServiceResult& AResult, TFalha AFalha,
         FReport.conexoesPerdidas = ConexoesPerdidas();
     }
     const auto falhaAoDesfazer = DesfazerServico(ATransacao);
+    // A commit decided goes on when its limbo is settled, and so does its
+    // part of the map.
+    if (!FDecisoes->Decidida()) FMapa->DescartarParte();
     // The server rolls back what it never saw committed.
     const bool perdida = !FReport.conexoesPerdidas.empty();
     if (perdida) {
@@ -560,9 +589,10 @@ void TConversionDriver::ConciliarBases() {
     if (FConciliar == TConciliar::Sim && FReport.conexoesPerdidas.empty() && !FReport.interrupcao) {
         FReport.etapa = TEtapa::Conciliacao;
         try {
-            const TConciliacao conciliacao = Conciliar(FProvider);
+            const TConciliacao conciliacao = Conciliar(FProvider, FMapa->Arquivo());
             FReport.conciliacao = conciliacao.Texto();
             FReport.conciliacaoAprovada = conciliacao.Aprovada();
+            GravarDetalhesConciliacao(conciliacao, FMapa->Arquivo(), FReport.registro);
         } catch (...) {
             FReport.falhaConciliacao = Interrompida() ? TextoInterrupcao(TPreposicao::Durante, TEtapa::Conciliacao)
                                                       : DescreverFalha(std::current_exception()).operador;

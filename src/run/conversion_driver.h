@@ -17,6 +17,7 @@
 #include "data/transacao_servico.h"
 #include "run/decisoes_commit.h"
 #include "run/explicacao_erro.h"
+#include "run/mapa_sqlite.h"
 #include "run/retomada.h"
 #include "run/run_log.h"
 #include "run/trava_conversao.h"
@@ -242,6 +243,8 @@ private:
     // Set when the run continues another.
     std::optional<TRetomada> FRetomada;
     std::string FLimboRetomada;  // limbo transactions settled by the resume's checks
+    // The run's conversion map, in its record folder.
+    std::unique_ptr<TMapaSqlite> FMapa;
     std::vector<std::string> FAvisos;
     std::chrono::seconds FLimiteSemResposta{600};
     std::chrono::seconds FAvisoSemResposta{30};

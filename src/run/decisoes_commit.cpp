@@ -64,11 +64,13 @@ void TDecisoesCommit::Preparing(const std::vector<db::PreparedTransaction>& APar
         linha += "\t" + part.role + "\t" + base + "\t" + std::to_string(part.id);
     }
     Gravar(linha);
+    if (FAntesDePreparar) FAntesDePreparar(FServico);
 }
 
 void TDecisoesCommit::Prepared(const std::vector<db::PreparedTransaction>&) {
     PontoDeFalha("decisao");
     Gravar("confirma\t" + std::to_string(FNumero) + CamposLinhas(FLinhas));
+    FDecidida = true;
     PontoDeFalha("0");
 }
 

@@ -13,6 +13,7 @@
 // on the decision are.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,14 @@ public:
     void SetServico(std::string AServico, std::vector<TTableRows> ALinhas = {}) {
         FServico = std::move(AServico);
         FLinhas = std::move(ALinhas);
+        FDecidida = false;
     }
+    // Called with the service's name once its "prepara" line is on disk,
+    // before any database prepares; raising there rolls every database back.
+    void SetAntesDePreparar(std::function<void(const std::string&)> AAcao) { FAntesDePreparar = std::move(AAcao); }
+    // Whether that service's commit was decided: its parts commit, here or
+    // when their limbo is settled.
+    bool Decidida() const { return FDecidida; }
 
     void Preparing(const std::vector<db::PreparedTransaction>& AParts) override;
     void Prepared(const std::vector<db::PreparedTransaction>& AParts) override;
@@ -59,6 +67,8 @@ private:
     std::vector<TTableRows> FLinhas;
     int FNumero = 0;
     int FConfirmadas = 0;
+    bool FDecidida = false;
+    std::function<void(const std::string&)> FAntesDePreparar;
 };
 
 }  // namespace qor

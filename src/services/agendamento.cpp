@@ -136,6 +136,8 @@ TResultadoConversao TAgendamento::Converter() {
         agenda_insert->SetRowHelp(i, fmt::format("desktop {} appointment {}",
                                                  f_tipo.AsInteger() == 0 ? "attendance" : "visit", f_id.AsLargeInt()));
         agd.id.SetAsInteger(i, p);
+        Mapa().Registrar(f_tipo.AsInteger() == 0 ? entidade::kAgendamento : entidade::kAgendamentoVisita,
+                         f_id.AsString(), p);
         agd.id_cnv.SetAsInteger(i, p);
         agd.descricao.SetAsString(i, f_descricao.AsString());
         agd.status.SetAsInteger(i, f_ok.AsString() == "S" ? 1 : 0);

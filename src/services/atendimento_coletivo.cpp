@@ -128,6 +128,7 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
     auto presenca_insert = NovoInsert(*web, "qor_atend_encontrospresenca", false);
     auto anotacao_insert = NovoInsert(*web, "qor_anotacao", true);
     TFileImport arquivos(FProvider, FProvider.ConDesktop, kConteudoFoto);
+    arquivos.SetMapa(Mapa());
 
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& lideres = TConsultasWeb::AbrirProfissionais(*web);
@@ -177,6 +178,7 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
     for (atendimentos.First(); !atendimentos.Eof(); atendimentos.Next()) {
         ReportarProgresso(++feitos, total);
         const std::int64_t id_ate = ids.Proximo();
+        Mapa().Registrar(entidade::kAtendimentoColetivo, f_unidade.AsString() + "/" + f_id.AsString(), id_ate);
         const db::DateTime data = f_data.AsDateTime(), inicio = data + f_hora.AsDateTime();
         const bool com_participantes = !participantes.IsEmpty();
         const std::string observacao = f_observacao.AsString(), parecer = f_parecer.AsString();

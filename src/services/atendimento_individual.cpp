@@ -110,6 +110,7 @@ TResultadoConversao TAtendimentoIndividual::Converter() {
     auto anotacao_insert = NovoInsert(*web, "qor_anotacao", true);
     auto encaminhamento_insert = NovoInsert(*web, "qor_atend_encaminhamento", true);
     TFileImport arquivos(FProvider);
+    arquivos.SetMapa(Mapa());
 
     TQuery& unidades = TConsultasWeb::AbrirUnidades(*web);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
@@ -154,6 +155,11 @@ TResultadoConversao TAtendimentoIndividual::Converter() {
     for (atendimentos.First(); !atendimentos.Eof(); atendimentos.Next()) {
         ReportarProgresso(++feitos, total);
         const std::int64_t id_ate = ids.Proximo();
+        const bool visita = f_visita.AsInteger() != 0;
+        Mapa().Registrar(visita ? entidade::kVisita : entidade::kAtendimento,
+                         fmt::format("{}/{}", f_unidade.AsString(),
+                                     visita ? f_id.AsLargeInt() - kDeslocamentoVisitas : f_id.AsLargeInt()),
+                         id_ate);
         const db::DateTime data = f_data.AsDateTime(), inicio = data + f_hora.AsDateTime();
         const int tipo_unidade = unidades.IsEmpty() ? 0 : f_tipo_uni.AsInteger();
 

@@ -27,6 +27,9 @@ constexpr const char* kEnderecos = R"(  select pen.id_pes_pen, pen.id_enr_pen as
   from qor_pessoa_endereco pen left join qor_pessoa pes on
   pes.id_pes = pen.id_pes_pen)";
 
+constexpr const char* kGravados =
+    "select dom.id_dom, dom.inscriimobiliaria_dom from qor_domicilio dom where dom.inscriimobiliaria_dom is not null";
+
 // tipo_moradia_dom by desktop id_situacao 0 to 7.
 constexpr int kTiposMoradia[] = {0, 3, 1, 1, 0, 0, 2, 0};
 
@@ -85,6 +88,10 @@ TResultadoConversao TDomicilio::Converter() {
     }
 
     TDataSetUtils::ExecutarArrayDML(*insert, "Domicilios (qor_domicilio):");
+    // The database numbered them; each still carries its family.
+    for (TQuery& gravados = web->OpenQuery(kGravados); !gravados.Eof(); gravados.Next())
+        Mapa().Registrar(entidade::kDomicilio, gravados.FieldByName("inscriimobiliaria_dom").AsString(),
+                         gravados.FieldByName("id_dom").AsLargeInt());
     return Convertidos("Domicilios", insert->RowsAffected());
 }
 

@@ -121,6 +121,7 @@ TResultadoConversao TFamilia::Converter() {
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
     TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     TFileImport arquivos(FProvider);
+    arquivos.SetMapa(Mapa());
 
     {
         const TField id = tipos.FieldByName("id_tipo_despesa"), descricao = tipos.FieldByName("de_tipo_despesa");
@@ -176,6 +177,7 @@ TResultadoConversao TFamilia::Converter() {
         familia_insert->SetRowHelp(i, ajuda_familia);
         fam.id.SetAsInteger(i, n);
         fam.id_dskp.SetAsInteger(i, f_id.AsLargeInt());
+        Mapa().Registrar(entidade::kFamilia, f_id.AsString(), n);
         fam.codigo.SetAsString(i, CodigoFamilia(n));
         fam.atualizacao.SetAsDate(i, f_atualizacao.AsDateTime());
         fam.cadastro.SetAsDate(i, cadastro);

@@ -18,7 +18,7 @@ namespace {
 // Ordered by id so that flow ids follow the web numbering run after run.
 constexpr const char* kPessoasFisicas =
     "select pes.id_pes, pes.id_pes_flx, pes.tipo_pes, pes.documento_pes, upper(pes.nome_pes) as nome_pes, "
-    "pes.nome_fonetico_pes, pes.status_pes, pes.dskp_prf, pfi.id_pes_pfi, pfi.rg_pfi, pfi.orgexprg_pfi, "
+    "pes.nome_fonetico_pes, pes.status_pes, pes.dskp_prf, pes.id_dskp, pfi.id_pes_pfi, pfi.rg_pfi, pfi.orgexprg_pfi, "
     "pfi.sexo_pfi, pfi.estadocivil_pfi, pfi.dtnasc_pfi, pfi.pisnit_pfi, pfi.ccidadao_pfi, pfi.inscreleitor_pfi, "
     "pfi.zonaeleitor_pfi, pfi.secaoeleitor_pfi, pfi.emissaoeleitor_pfi, pfi.reservista_pfi, "
     "pfi.nrocarteiratrab_pfi, pfi.seriecarteiratrab_pfi, pfi.ufcarteiratrab_pfi, pfi.nrohabilitacao_pfi, "
@@ -135,7 +135,8 @@ TResultadoConversao TFluxoPessoa::Converter() {
     auto link_existentes = CreateMasterDetail(pessoas, existentes, "nome_pes;dtnasc_pfi", "");
     auto link_tipos = CreateMasterDetail(contatos, tipos, "tipo_tco", "");
 
-    const TField id_pes = pessoas.FieldByName("id_pes"), nascimento = pessoas.FieldByName("dtnasc_pfi");
+    const TField id_pes = pessoas.FieldByName("id_pes"), nascimento = pessoas.FieldByName("dtnasc_pfi"),
+                 id_dskp = pessoas.FieldByName("id_dskp"), dskp_prf = pessoas.FieldByName("dskp_prf");
     const TField id_existente = existentes.FieldByName("id_pes"), id_tco = tipos.FieldByName("id_tco"),
                  contato = contatos.FieldByName("contato_pco");
     TParam p_id = pessoa_insert->ParamByName("id_pes"), p_fisica_id = fisica_insert->ParamByName("id_pes_pfi");
@@ -166,8 +167,12 @@ TResultadoConversao TFluxoPessoa::Converter() {
         ReportarProgresso(++feitas, total);
         const std::string ajuda = fmt::format("web person {}", id_pes.AsString());
         std::int64_t id_flx = existente[feitas - 1];
+        const std::string origem = dskp_prf.IsNull()             ? id_dskp.AsString()
+                                   : dskp_prf.AsLargeInt() == -1 ? std::string(entidade::kOrigemConversao)
+                                                                 : "profissional/" + dskp_prf.AsString();
         if (id_flx == 0) {
             id_flx = proximo++;
+            Mapa().Registrar(entidade::kPessoaFluxoNova, origem, id_flx);
             const std::size_t i = copia_pessoa.Copiar();
             p_id.SetAsInteger(i, id_flx);
             pessoa_insert->SetRowHelp(i, ajuda);
@@ -183,6 +188,7 @@ TResultadoConversao TFluxoPessoa::Converter() {
                 contato_insert->SetRowHelp(c, ajuda);
             }
         }
+        Mapa().Registrar(entidade::kPessoaFluxo, origem, id_flx);
         const std::size_t u = TDataSetUtils::IncArraySize(*vinculo_update, 1);
         p_flx.SetAsInteger(u, id_flx);
         p_vinculo_pessoa.SetAsInteger(u, id_pes.AsLargeInt());

@@ -49,6 +49,7 @@ struct TVinculo {
     std::int64_t id_pes;
     std::variant<std::int64_t, std::size_t> usuario;
     std::string ajuda;
+    std::string profissional;  // the desktop professional's id
 };
 
 }  // namespace
@@ -117,7 +118,7 @@ TResultadoConversao TFluxoUsuario::Converter() {
         std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsString());
         if (!usuarios_da_pessoa.IsEmpty() || !usuarios_homonimos.IsEmpty()) {
             const TField& usuario = usuarios_da_pessoa.IsEmpty() ? id_usr_homonimo : id_usr_da_pessoa;
-            vinculos.push_back({id_pes.AsLargeInt(), usuario.AsLargeInt(), std::move(ajuda)});
+            vinculos.push_back({id_pes.AsLargeInt(), usuario.AsLargeInt(), std::move(ajuda), id_profissional.AsString()});
             continue;
         }
         const std::string base = GerarLoginUsuario(nome.AsString());
@@ -128,7 +129,7 @@ TResultadoConversao TFluxoUsuario::Converter() {
         std::string login = base;
         for (int n = 2; !livre(login); ++n) login = base + std::to_string(n);
         da_execucao.insert(login);
-        vinculos.push_back({id_pes.AsLargeInt(), novos.size(), std::move(ajuda)});
+        vinculos.push_back({id_pes.AsLargeInt(), novos.size(), std::move(ajuda), id_profissional.AsString()});
         novos.push_back({std::move(login), nome.AsString(), id_pes_flx.AsLargeInt()});
     }
 
@@ -159,9 +160,12 @@ TResultadoConversao TFluxoUsuario::Converter() {
     TParam p_usuario = vinculo_update->ParamByName("id_usr_prf"), p_vinculo_pessoa = vinculo_update->ParamByName("id_pes_prf");
     for (const TVinculo& v : vinculos) {
         const std::size_t i = TDataSetUtils::IncArraySize(*vinculo_update, 1);
-        p_usuario.SetAsInteger(i, std::holds_alternative<std::int64_t>(v.usuario)
-                                      ? std::get<std::int64_t>(v.usuario)
-                                      : id_novo(std::get<std::size_t>(v.usuario)));
+        const bool novo = std::holds_alternative<std::size_t>(v.usuario);
+        const std::int64_t usuario =
+            novo ? id_novo(std::get<std::size_t>(v.usuario)) : std::get<std::int64_t>(v.usuario);
+        Mapa().Registrar(entidade::kUsuario, v.profissional, usuario);
+        if (novo) Mapa().Registrar(entidade::kUsuarioNovo, v.profissional, usuario);
+        p_usuario.SetAsInteger(i, usuario);
         p_vinculo_pessoa.SetAsInteger(i, v.id_pes);
         vinculo_update->SetRowHelp(i, v.ajuda);
     }

@@ -217,6 +217,7 @@ TResultadoConversao TPessoa::Converter() {
     TEndereco(FProvider).Converter(*endereco_insert, enderecos);
 
     TFileImport arquivos(FProvider);
+    arquivos.SetMapa(Mapa());
     TQuery& anexos = desktop->OpenQuery(TConsultasDesktop::kAnexos);
     TQuery& cartorios = web->OpenQuery(kCartorios);
     std::unordered_set<std::int64_t> municipios;
@@ -254,6 +255,8 @@ TResultadoConversao TPessoa::Converter() {
         fonetico.Escrever(id_pes, texto_fonetico);
         const std::size_t linha = pessoa.Escrever(id_pes, nome_pessoa, std::move(texto_fonetico));
         if (!pessoa.Profissional()) convertidas.emplace(pessoa.IdDesktop(), id_pes);
+        Mapa().Registrar(pessoa.Profissional() ? entidade::kPessoaProfissional : entidade::kPessoa,
+                         std::to_string(pessoa.IdDesktop()), id_pes);
 
         fisica.Escrever(id_pes);
         renda.Escrever(id_pes);

@@ -58,6 +58,7 @@ TResultadoConversao TPessoasFoto::Converter() {
     auto web = TDataSetFactory::GetInstance(&FProvider.ConWeb);
     auto file_server = TDataSetFactory::GetInstance(&FProvider.ConFileServer);
     TFileImport arquivos(FProvider, FProvider.ConFotos, kConteudoFoto, TChaveArquivo::PeloServico);
+    arquivos.SetMapa(Mapa());
     auto foto_update = web->NewBatchQuery(kFotoPessoa);
     auto pasta_update = web->NewBatchQuery(kPastaPessoa);
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);

@@ -113,6 +113,7 @@ TResultadoConversao TProfissional::Converter() {
         const std::size_t i = TDataSetUtils::IncArraySize(*profissional_insert, 1);
         profissional_insert->SetRowHelp(i, ajuda);
         prf.id.SetAsInteger(i, id_prf);
+        Mapa().Registrar(entidade::kProfissional, id_profissional.AsString(), id_prf);
         prf.pessoa.SetAsInteger(i, pessoas.IsEmpty() ? 0 : id_pes.AsLargeInt());
         prf.cargo.SetAsString(i, cargo.AsString());
         prf.matricula.SetAsString(i, id_profissional.AsString());

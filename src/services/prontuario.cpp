@@ -158,7 +158,34 @@ struct TColunasFisico {
 
 bool TemTexto(const std::string& AText) { return AText.find_first_not_of(' ') != std::string::npos; }
 
+// Every case record is the service's (and so are the families, dwellings
+// and links of persons without a desktop family): what each came from.
+constexpr const char* kProntuariosGravados = R"(  select pro.id_pro, fam.id_fam, fam.id_dskp, pes.id_dskp as id_pessoa,
+         fdm.id_dom_fdm
+  from qor_prontuario pro
+  inner join qor_familia fam on fam.id_fam = pro.id_fam_pro
+  left join qor_familia_pessoa fpe on fam.id_dskp is null and fpe.id_fam_fpe = fam.id_fam
+  left join qor_pessoa pes on pes.id_pes = fpe.id_pes_fpe
+  left join qor_familia_domicilio fdm on fam.id_dskp is null and fdm.id_fam_fdm = fam.id_fam)";
+
 }  // namespace
+
+void TProntuario::MapearProntuarios(IDataSetFactory& AWeb) {
+    TQuery& gravados = AWeb.OpenQuery(kProntuariosGravados);
+    const TField id_pro = gravados.FieldByName("id_pro"), id_fam = gravados.FieldByName("id_fam"),
+                 id_dskp = gravados.FieldByName("id_dskp"), id_pessoa = gravados.FieldByName("id_pessoa"),
+                 id_dom = gravados.FieldByName("id_dom_fdm");
+    for (; !gravados.Eof(); gravados.Next()) {
+        if (!id_dskp.IsNull()) {
+            Mapa().Registrar(entidade::kProntuario, id_dskp.AsString(), id_pro.AsLargeInt());
+            continue;
+        }
+        const std::string origem = "pessoa/" + id_pessoa.AsString();
+        Mapa().Registrar(entidade::kFamilia, origem, id_fam.AsLargeInt());
+        Mapa().Registrar(entidade::kProntuario, origem, id_pro.AsLargeInt());
+        if (!id_dom.IsNull()) Mapa().Registrar(entidade::kDomicilio, origem, id_dom.AsLargeInt());
+    }
+}
 
 TProntuario::TProntuario(TProviderConnection& AProvider) : TServiceBase(AProvider, "Services.Prontuario") {}
 
@@ -170,6 +197,8 @@ TResultadoConversao TProntuario::Converter() {
     const std::int64_t profissionais = passo2.FieldByName("profissionais").AsLargeInt();
     const std::int64_t unipessoais =
         AbrirNoDiaDaConversao(*web, kFamiliasUnipessoais).FieldByName("familias").AsLargeInt();
+
+    MapearProntuarios(*web);
 
     auto desktop = TDataSetFactory::GetInstance(&FProvider.ConDesktop);
     TQuery& fisicos = desktop->OpenQuery(kProntuariosFisicos);

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/dataset_factory.h"
 #include "services/service.h"
 
 namespace qor {
@@ -13,6 +14,9 @@ public:
 
     TResultadoConversao Converter() override;
     std::vector<TWebTarget> WebTargets() const override;
+
+private:
+    void MapearProntuarios(IDataSetFactory& AWeb);
 };
 
 }  // namespace qor

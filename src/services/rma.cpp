@@ -231,6 +231,7 @@ TResultadoConversao TRMA::Converter() {
                     ++sem_prontuario_ou_unidade;
                     continue;
                 }
+                Mapa().Registrar(entidade::kAtendimentoRma, fmt::format("{}/{}", familia, f_id_unidade.AsString()), n);
                 acompanhamentos.Incluir(n++, id_pro, id_uni, tipo_uni, id_pes, inicio.value_or(db::DateTime{}),
                                         fmt::format("desktop family {} at unit {}", familia, f_id_unidade.AsString()));
             }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/dataset_factory.h"
+#include "data/mapa_conversao.h"
 #include "data/provider_connection.h"
 #include "services/count_message.h"
 
@@ -66,6 +67,10 @@ public:
     using TProgresso = std::function<void(std::size_t ADone, std::size_t ATotal)>;
     void SetProgresso(TProgresso AProgresso) { FProgresso = std::move(AProgresso); }
 
+    // Where the service reports each record it writes (the run's
+    // conversion map); a service run outside a run reports to no one.
+    void SetMapa(IMapaConversao& AMapa) { FMapa = &AMapa; }
+
     // Lines the run's log (as log lines with their time) and report show
     // after the count message once the service's work is committed: what the
     // operator must know or pass on.
@@ -83,10 +88,12 @@ protected:
     // where it names one: what the service means by "today", never the
     // clock's, so that a run crossing midnight keeps one day.
     TQuery& AbrirNoDiaDaConversao(IDataSetFactory& AFactory, const std::string& ASql);
+    IMapaConversao& Mapa() const { return *FMapa; }
 
     TProviderConnection& FProvider;
 
 private:
+    IMapaConversao* FMapa = &MapaDescartado();
     std::string FModulo;
     TProgresso FProgresso;
     std::vector<std::string> FDetalhes;

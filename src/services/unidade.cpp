@@ -88,6 +88,7 @@ TResultadoConversao TUnidade::Converter() {
         uni.id.SetAsInteger(i, position);
         uni.nome.SetAsString(i, nome_unidade);
         uni.sigla.SetAsString(i, id_unidade.AsString());
+        Mapa().Registrar(entidade::kUnidade, id_unidade.AsString(), position);
         uni.ativo.SetAsString(i, flag_ativa.AsString().empty() ? "S" : flag_ativa.AsString());
         uni.atende_fds.SetAsString(i, "S");
         uni.intervalo_agenda.SetAsInteger(i, 5);

@@ -119,10 +119,21 @@ TEST(Connection, JoinedTransactionEndsOnEveryDatabaseAtOnce) {
     auto watcherA = one.Connect();
     auto watcherB = two.Connect();
     const auto insert = ParseNamedParams("insert into t values (:id, :b)");
-    const auto count = [](Connection& c) { return Query(c, "select count(*) from t").rows[0][0].AsInteger(); };
+    const auto count = [](Connection& c) {
+        return Query(c, "select count(*) from t where id > 0").rows[0][0].AsInteger();
+    };
+    // A row the transaction updates on the joined database: once it ends,
+    // another attachment updates it without waiting.
+    watcherB->ExecSQL("insert into t (id) values (0)");
+    const auto updateFree = [](Connection& c) {
+        c.StartTransaction(Connection::LockWait::NoWait);
+        c.ExecSQL("update t set b = null where id = 0");
+        c.Commit();
+    };
 
     for (const bool commit : {false, true}) {
         a->StartTransaction({b.get(), closed.get()});
+        b->ExecSQL("update t set b = null where id = 0");
         EXPECT_TRUE(a->InTransaction());
         EXPECT_TRUE(b->InTransaction());
         EXPECT_FALSE(closed->InTransaction());
@@ -136,8 +147,9 @@ TEST(Connection, JoinedTransactionEndsOnEveryDatabaseAtOnce) {
         EXPECT_FALSE(b->InTransaction());
         EXPECT_EQ(count(*watcherA), commit ? 1 : 0);
         EXPECT_EQ(count(*watcherB), commit ? 1 : 0);
+        EXPECT_NO_THROW(updateFree(*watcherB)) << (commit ? "commit" : "rollback");
     }
-    EXPECT_EQ(Query(*watcherB, "select b from t").rows[0][0].RawBytes().size(), 100000u);
+    EXPECT_EQ(Query(*watcherB, "select b from t where id = 2").rows[0][0].RawBytes().size(), 100000u);
 
     a->StartTransaction({b.get()});
     b->Close();  // closing one rolls back the whole

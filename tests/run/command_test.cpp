@@ -14,7 +14,9 @@
 #include "data/web_catalog.h"
 #include "db/limbo.h"
 #include "db/statement.h"
+#include "reconciliation/mapa_lido.h"
 #include "run/carriers.h"
+#include "run/mapa_sqlite.h"
 #include "support/five_databases.h"
 
 namespace qor {
@@ -509,6 +511,19 @@ TEST_P(CommitFaults, RecoverLeavesNoLimboAndTheDatabasesAgree) {
     const std::int64_t files = count(*dbs_.fileserver, "select count(*) from gr_arquivos");
     EXPECT_EQ(persons, decided ? 1 : 0);
     EXPECT_EQ(files, decided ? 1 : 0);
+
+    // The service's part of the conversion map agrees with the databases.
+    EXPECT_NE(recover.out.find(std::string("parte de Pessoa: ") + (decided ? "confirmada" : "descartada")),
+              std::string::npos)
+        << recover.out;
+    for (const auto& pasta : fs::directory_iterator(dir_)) {
+        const fs::path arquivo = pasta.path() / TMapaSqlite::kArquivo;
+        if (!fs::exists(arquivo)) continue;
+        EXPECT_TRUE(TMapaSqlite::Abrir(arquivo)->PartesGravadas().empty());
+        const TMapaLido mapa(arquivo);
+        EXPECT_EQ(mapa.Entradas(entidade::kPessoa).size(), decided ? 1u : 0u);
+        EXPECT_EQ(mapa.Entradas(entidade::kArquivo).size(), decided ? 1u : 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, CommitFaults, ::testing::Values("decisao", "0", "1", "2"), [](const auto& info) {

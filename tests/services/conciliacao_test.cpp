@@ -9,6 +9,7 @@
 #include "db/statement.h"
 #include "reconciliation/conciliacao.h"
 #include "run/conversion_driver.h"
+#include "run/mapa_sqlite.h"
 #include "services/service_list.h"
 #include "support/five_databases.h"
 #include "support/silent_run_log.h"
@@ -97,7 +98,7 @@ TEST(Conciliacao, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
         ASSERT_EQ(driver.Start(), TStartResult::Started);
         report = driver.Wait();
     }
-    std::filesystem::remove_all(records);
+    const auto mapa = report.registro / TMapaSqlite::kArquivo;
     ASSERT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     EXPECT_EQ(report.conciliacaoAprovada, true) << report.conciliacao << report.falhaConciliacao.value_or("");
 
@@ -130,7 +131,7 @@ TEST(Conciliacao, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
          1,
          {{"profissionais com login sem CPF nem CNPJ (sem usuário)", 1}}},
     };
-    const TConciliacao conciliacao = Conciliar(provider);
+    const TConciliacao conciliacao = Conciliar(provider, mapa);
     for (const auto& esperada : esperadas) {
         const auto e = std::find_if(conciliacao.entidades.begin(), conciliacao.entidades.end(),
                                     [&](const auto& AEntidade) { return AEntidade.nome == esperada.nome; });
@@ -153,17 +154,18 @@ TEST(Conciliacao, EachRuleExplainsTheRecordsItLeavesOutOrMerges) {
                 db::ParseNamedParams("insert into gr_arquivos (cod_pas_arq, tamanho_arq, hash_arq, conteudo_arq) "
                                      "select max(cod_pas), :tamanho, :hash, :conteudo from gr_pastas"),
                 {db::Value::Int(40000), db::Value::Text(GerarHash(longo)), db::Value::Bytes(longo)});
-    EXPECT_TRUE(Conciliar(provider).Aprovada());
+    EXPECT_TRUE(Conciliar(provider, mapa).Aprovada());
     provider.ConFileServer.ExecSQL("update gr_arquivos set tamanho_arq = 39999 where tamanho_arq = 40000");
-    EXPECT_EQ(Conciliar(provider).Veredito(),
+    EXPECT_EQ(Conciliar(provider, mapa).Veredito(),
               "Veredito: condições violadas: todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu "
               "conteúdo");
     provider.ConFileServer.ExecSQL("delete from gr_arquivos where tamanho_arq = 39999");
 
     // A file the web's family no longer reaches is lost, and the report says so.
     provider.ConWeb.ExecSQL("update qor_familia set id_arq_fam = null");
-    const TConciliacao perdida = Conciliar(provider);
+    const TConciliacao perdida = Conciliar(provider, mapa);
     EXPECT_EQ(perdida.Veredito(), "Veredito: diferenças não explicadas em Anexos de famílias");
+    std::filesystem::remove_all(records);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "reconciliation/conciliacao.h"
+#include "run/mapa_sqlite.h"
 #include "services/service_list.h"
 #include "support/rows.h"
 #include "support/sample_run.h"
@@ -135,13 +136,13 @@ TEST(WholeRun, SmallSampleReconciles) {
         report = driver.Wait();
     }
     const std::string registro = Read(report.registro / "conciliacao.txt");
-    std::filesystem::remove_all(records);
+    const auto mapa = report.registro / TMapaSqlite::kArquivo;
     ASSERT_EQ(report.resultado, TRunOutcome::Clean) << report.mensagemFinal;
     ASSERT_EQ(report.servicos.size(), ServiceList().size());
     EXPECT_EQ(report.conciliacaoAprovada, true) << report.conciliacao << report.falhaConciliacao.value_or("");
     EXPECT_EQ(registro, report.conciliacao);
 
-    const TConciliacao conciliacao = Conciliar(provider);
+    const TConciliacao conciliacao = Conciliar(provider, mapa);
     EXPECT_EQ(conciliacao.Texto(), report.conciliacao);
     EXPECT_EQ(conciliacao.Veredito(), "Veredito: todas as diferenças explicadas");
     ASSERT_EQ(conciliacao.invariantes.size(), 5u);
@@ -166,7 +167,7 @@ TEST(WholeRun, SmallSampleReconciles) {
     web.ExecSQL("alter table qor_bairro alter column id_bai restart with 0");
     provider.ConFileServer.ExecSQL("update gr_arquivos set hash_arq = '00000000000000000000000000000000' rows 1");
 
-    const TConciliacao quebrada = Conciliar(provider);
+    const TConciliacao quebrada = Conciliar(provider, mapa);
     EXPECT_FALSE(quebrada.Aprovada());
     EXPECT_FALSE(Entidade(quebrada, "Itens de concessões").Explicada());
     for (const auto& invariante : quebrada.invariantes)
@@ -178,6 +179,7 @@ TEST(WholeRun, SmallSampleReconciles) {
         << quebrada.Veredito();
     EXPECT_NE(quebrada.Texto().find("web qor_bairro.id_bai (próximo 1, maior chave "), std::string::npos)
         << quebrada.Texto();
+    std::filesystem::remove_all(records);
 }
 
 }  // namespace

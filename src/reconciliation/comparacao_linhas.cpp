@@ -1,0 +1,52 @@
+#include "reconciliation/comparacao_linhas.h"
+
+#include <algorithm>
+
+#include "db/named_params.h"
+#include "db/statement.h"
+
+namespace qor {
+
+void TComparacaoLinhas::Divergir(std::string_view AEntidade, std::string ADesktop, std::string AWeb,
+                                 std::string_view ACampo, std::string AValorDesktop, std::string AValorWeb) {
+    divergencias.push_back({std::string(AEntidade), std::move(ADesktop), std::move(AWeb), std::string(ACampo),
+                            std::move(AValorDesktop), std::move(AValorWeb)});
+}
+
+void TComparacaoLinhas::Comparar(std::string_view AEntidade, const std::string& ADesktop, const std::string& AWeb,
+                                 std::string_view ACampo, const std::string& AValorDesktop,
+                                 const std::string& AValorWeb) {
+    if (AValorDesktop != AValorWeb) Divergir(AEntidade, ADesktop, AWeb, ACampo, AValorDesktop, AValorWeb);
+}
+
+TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql) {
+    const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), {});
+    TLinhasPorChave linhas;
+    linhas.reserve(rs.rows);
+    for (std::size_t r = 0; r < rs.rows; ++r) {
+        std::vector<std::string> valores;
+        valores.reserve(rs.columns.size() - 1);
+        for (std::size_t c = 1; c < rs.columns.size(); ++c)
+            valores.push_back(rs.columns[c].IsNull(r) ? std::string() : rs.columns[c].Get(r).AsString());
+        linhas[rs.columns[0].Get(r).AsString()].push_back(std::move(valores));
+    }
+    return linhas;
+}
+
+std::string ChaveWeb(const std::optional<std::int64_t>& AChave) { return AChave ? std::to_string(*AChave) : ""; }
+
+std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::string& AChave, std::size_t AColuna) {
+    std::vector<std::string> valores;
+    if (const auto linhas = ALinhas.find(AChave); linhas != ALinhas.end())
+        for (const auto& linha : linhas->second) valores.push_back(linha[AColuna]);
+    return valores;
+}
+
+std::string JuntarOrdenados(std::vector<std::string> AItens) {
+    std::sort(AItens.begin(), AItens.end());
+    std::string texto;
+    for (const auto& item : AItens) texto += (texto.empty() ? "" : "; ") + item;
+    return texto;
+}
+
+}  // namespace qor
