@@ -69,6 +69,12 @@ std::string Milhares(std::int64_t AValor) {
 
 }  // namespace
 
+std::int64_t TEntidadeDiagnosticada::Esperado() const {
+    std::int64_t esperado = desktop;
+    for (const auto& regra : regras) esperado += regra.sinal * regra.quantidade;
+    return esperado;
+}
+
 bool TDiagnostico::Impede() const {
     for (const auto& achado : achados)
         if (achado.gravidade == TGravidade::Impede) return true;
@@ -76,9 +82,14 @@ bool TDiagnostico::Impede() const {
 }
 
 std::string TDiagnostico::Texto() const {
-    std::string texto = "Volumes do desktop\n";
-    for (const auto& entidade : entidades)
-        texto += fmt::format("  {}: {} registro(s)\n", entidade.nome, Milhares(entidade.desktop));
+    std::string texto = "O que a conversão fará, por entidade (como a conciliação contará depois)\n";
+    for (const auto& entidade : entidades) {
+        texto += fmt::format("  {}: {} no desktop; na web, {}\n", entidade.nome, Milhares(entidade.desktop),
+                             entidade.completa ? Milhares(entidade.Esperado())
+                                               : std::string("conforme o que a conversão gravar"));
+        for (const auto& regra : entidade.regras)
+            texto += fmt::format("    {} {}: {}\n", regra.sinal < 0 ? "-" : "+", regra.texto, Milhares(regra.quantidade));
+    }
     texto += fmt::format("  Conteúdos de arquivos: {} arquivo(s), {:.1f} MiB\n", Milhares(volumes.arquivos),
                          static_cast<double>(volumes.bytes) / (1024.0 * 1024.0));
     texto += "\nAchados\n";
@@ -98,14 +109,20 @@ std::string TDiagnostico::Texto() const {
 TDiagnostico Diagnosticar(TProviderConnection& AProvider, const TTaxas& ATaxas) {
     const auto inicio = Clock::now();
     TLeituraDiagnostico desktop(AProvider.ConDesktop), fotos(AProvider.ConFotos);
-    TContextoConciliacao contexto(AProvider);
+    const TMapaLido semMapa;  // before the run, no record was written yet
+    TContextoConciliacao contexto(AProvider, semMapa);
     TDiagnostico diagnostico;
     for (const TEntidadeSpec& spec : EntidadesConciliadas()) {
-        if (spec.baseDesktop == TBaseConciliacao::Web) continue;
-        const std::int64_t n = spec.contarDesktop
-                                   ? spec.contarDesktop(contexto)
-                                   : Ler(Base(AProvider, spec.baseDesktop), spec.desktop).rows.at(0).at(0).AsInt64();
-        diagnostico.entidades.push_back({spec.nome, n});
+        TEntidadeDiagnosticada entidade{spec.nome, ContarNoDesktop(contexto, spec), {}, true};
+        for (const TRegraEntidade& regra : spec.regras) {
+            if (regra.base == TBaseConciliacao::Web || regra.doMapa) {
+                entidade.completa = false;
+                continue;
+            }
+            TRegraConciliacao aplicada = AplicarRegra(contexto, regra);
+            if (aplicada.quantidade != 0) entidade.regras.push_back(std::move(aplicada));
+        }
+        diagnostico.entidades.push_back(std::move(entidade));
     }
     for (const TAchadoSpec& spec : AchadosDiagnostico()) {
         TAchado achado{spec.entidade, spec.nome, spec.gravidade, spec.consequencia, {}};

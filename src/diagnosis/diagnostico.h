@@ -13,6 +13,7 @@
 #include "data/provider_connection.h"
 #include "diagnosis/achados_diagnostico.h"
 #include "diagnosis/estimativa_duracao.h"
+#include "reconciliation/conciliacao.h"
 
 namespace qor {
 
@@ -24,10 +25,18 @@ struct TAchado {
     std::vector<TRegistroAchado> registros;
 };
 
-// An entity as the reconciliation will count it on the desktop side.
+// An entity as the reconciliation will count it on the desktop side, with
+// the rules it will apply that the desktop data decides.
 struct TEntidadeDiagnosticada {
     std::string nome;
     std::int64_t desktop = 0;
+    std::vector<TRegraConciliacao> regras;  // those that change the count
+    // Whether every rule of the entity is known before the run; the others
+    // count what the run writes.
+    bool completa = true;
+
+    // The web count the reconciliation will expect, when complete.
+    std::int64_t Esperado() const;
 };
 
 struct TDiagnostico {

@@ -16,8 +16,8 @@ namespace {
 
 // "achado-03-atendimento-com-codigo-a-partir-de-1000000.csv": the finding's
 // place and its name, in letters and digits a file name takes anywhere.
-std::string NomeDoArquivo(std::size_t AOrdem, const std::string& ANome) {
-    std::string nome = fmt::format("achado-{:02}-", AOrdem);
+std::string NomeDoArquivo(const char* ATipo, std::size_t AOrdem, const std::string& ANome) {
+    std::string nome = fmt::format("{}-{:02}-", ATipo, AOrdem);
     bool traco = false;
     for (const unsigned char c : text::ParaAscii(ANome)) {
         if (std::isalnum(c) && c < 0x80) {
@@ -48,7 +48,7 @@ std::filesystem::path GravarDiagnostico(const TDiagnostico& ADiagnostico, const 
     nlohmann::json achados = nlohmann::json::array();
     for (std::size_t i = 0; i < ADiagnostico.achados.size(); ++i) {
         const TAchado& achado = ADiagnostico.achados[i];
-        const std::string arquivo = NomeDoArquivo(i + 1, achado.nome);
+        const std::string arquivo = NomeDoArquivo("achado", i + 1, achado.nome);
         std::vector<TLinhaCsv> linhas;
         linhas.reserve(achado.registros.size());
         for (const auto& registro : achado.registros)
@@ -60,9 +60,29 @@ std::filesystem::path GravarDiagnostico(const TDiagnostico& ADiagnostico, const 
                            {"registros", achado.registros.size()},
                            {"arquivo", arquivo}});
     }
+    // Each rule that names its desktop records lists them, as the
+    // reconciliation's details will after the run.
     nlohmann::json entidades = nlohmann::json::array();
-    for (const auto& entidade : ADiagnostico.entidades)
-        entidades.push_back({{"entidade", entidade.nome}, {"desktop", entidade.desktop}});
+    std::size_t regras = 0;
+    for (const auto& entidade : ADiagnostico.entidades) {
+        nlohmann::json aplicadas = nlohmann::json::array();
+        for (const auto& regra : entidade.regras) {
+            nlohmann::json aplicada = {{"regra", regra.texto}, {"sinal", regra.sinal}, {"quantidade", regra.quantidade}};
+            if (!regra.chaves.empty()) {
+                const std::string arquivo = NomeDoArquivo("regra", ++regras, regra.texto);
+                std::vector<TLinhaCsv> linhas;
+                linhas.reserve(regra.chaves.size());
+                for (const auto& chave : regra.chaves) linhas.push_back({entidade.nome, regra.texto, chave});
+                GravarCsv(pasta / arquivo, {"entidade", "regra", "chave_desktop"}, linhas);
+                aplicada["arquivo"] = arquivo;
+            }
+            aplicadas.push_back(std::move(aplicada));
+        }
+        entidades.push_back({{"entidade", entidade.nome},
+                             {"desktop", entidade.desktop},
+                             {"esperado_web", entidade.completa ? nlohmann::json(entidade.Esperado()) : nlohmann::json()},
+                             {"regras", aplicadas}});
+    }
     const nlohmann::json figuras = {{"entidades", entidades},
                                     {"achados", achados},
                                     {"registros", ADiagnostico.volumes.registros},

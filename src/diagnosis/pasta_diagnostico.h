@@ -2,7 +2,8 @@
 // The diagnosis on disk, for the analyst who corrects the desktop data: a
 // folder "diagnostico-<time>" with the report (diagnostico.txt), its figures
 // (diagnostico.json, which the next diagnosis reads to measure this server)
-// and one CSV file per finding listing its records.
+// and one CSV file per finding, and per rule that names its records,
+// listing them.
 
 #include <chrono>
 #include <filesystem>

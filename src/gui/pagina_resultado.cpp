@@ -108,6 +108,9 @@ QString ProximosPassos(const TRunReport& AReport, TPaginaResultado::Desfecho ADe
             break;
     }
     return QString(
+               "Para continuar esta conversão de onde ela parou, corrija a causa e, em \"Nova conversão\", chegue "
+               "de novo ao último passo com as mesmas bases: o botão \"Continuar\" a retoma sem restaurar "
+               "nenhuma base (ou rode na pasta %1: qor-conversor resume --config <arquivo>).\n"
                "Para abandonar esta conversão, rode na pasta %1:\n    qor-conversor recover --config <arquivo>\n"
                "Ele remove as colunas temporárias que a conversão deixou e diz se algum serviço gravou registros; "
                "nesse caso, restaure as cópias de segurança das bases antes de uma nova conversão (guia do "

@@ -40,6 +40,8 @@
 #include "run/explicacao_erro.h"
 #include "run/conversion_driver.h"
 #include "run/run_config.h"
+#include "run/estado_conversao.h"
+#include "run/run_record.h"
 #include "run/web_targets.h"
 #include "services/service_list.h"
 
@@ -372,6 +374,10 @@ QWidget* TViewPrincipal::BuildConversionPage() {
     btnConverter = new QPushButton(texts::kConverter, page);
     btnConverter->setObjectName("btnConverter");
     connect(btnConverter, &QPushButton::clicked, this, &TViewPrincipal::btnConverterClick);
+    btnContinuar = new QPushButton("Continuar", page);
+    btnContinuar->setObjectName("btnContinuar");
+    btnContinuar->hide();
+    connect(btnContinuar, &QPushButton::clicked, this, &TViewPrincipal::btnContinuarClick);
     btnInterromper = new QPushButton(texts::kInterromper, page);
     btnInterromper->setObjectName("btnInterromper");
     btnInterromper->hide();
@@ -379,8 +385,14 @@ QWidget* TViewPrincipal::BuildConversionPage() {
     auto* row = new QHBoxLayout;
     row->addWidget(dblkpcbbMunicipio, 1);
     row->addWidget(btnConverter);
+    row->addWidget(btnContinuar);
     row->addWidget(btnInterromper);
     layout->addLayout(row);
+    lblRetomada = new QLabel(page);
+    lblRetomada->setObjectName("lblRetomada");
+    lblRetomada->setWordWrap(true);
+    lblRetomada->hide();
+    layout->addWidget(lblRetomada);
     FDiagnostico = new TPainelDiagnostico(*FProvider, std::filesystem::current_path(),
                                           [this](const QUrl& url) { FUrlOpener(url); }, page);
     layout->addWidget(FDiagnostico);
@@ -552,6 +564,24 @@ void TViewPrincipal::btnProximoClick() {
     if (page >= tbsConversao) return;
     if (!Connect(FPages[page])) return;
     ShowPage(static_cast<Page>(page + 1));
+    if (page + 1 == tbsConversao) OferecerRetomada();
+}
+
+void TViewPrincipal::OferecerRetomada() {
+    const auto web = FProvider->ConWeb.Params().Get("Database").value_or("");
+    const auto estado = UltimaConversao(std::filesystem::current_path(), web);
+    const bool retomavel = estado && estado->resultado != "sucesso";
+    btnContinuar->setVisible(retomavel);
+    btnContinuar->setEnabled(retomavel);
+    lblRetomada->setVisible(retomavel);
+    if (!retomavel) return;
+    QString texto = QString("A conversão registrada em %1 nesta base web não terminou")
+                        .arg(QString::fromStdString(estado->pasta.filename().string()));
+    if (!estado->servico.empty()) texto += QString(": parou no serviço %1").arg(QString::fromStdString(estado->servico));
+    texto += QString(", com %1 serviço(s) confirmado(s). Corrigida a causa, \"Continuar\" a retoma de onde parou, "
+                     "sem restaurar nenhuma base; para abandoná-la, use o recover.")
+                 .arg(estado->confirmados.size());
+    lblRetomada->setText(texto);
 }
 
 void TViewPrincipal::btnVoltarClick() {
@@ -583,13 +613,18 @@ void TViewPrincipal::llblManualLinkClick() {
     }
 }
 
-void TViewPrincipal::btnConverterClick() {
+void TViewPrincipal::btnConverterClick() { Iniciar(false); }
+
+void TViewPrincipal::btnContinuarClick() { Iniciar(true); }
+
+void TViewPrincipal::Iniciar(bool ARetomar) {
     try {
-        if (FDriver->Start() == TStartResult::Started) {
+        if ((ARetomar ? FDriver->Retomar() : FDriver->Start()) == TStartResult::Started) {
             // The run reads the chosen municipality and uses the five
             // connections: nothing may change them until it ends.
             FEmConversao = true;
             btnConverter->setEnabled(false);
+            btnContinuar->setEnabled(false);
             btnVoltar->setEnabled(false);
             dblkpcbbMunicipio->setEnabled(false);
             FDiagnostico->setEnabled(false);
@@ -649,6 +684,8 @@ void TViewPrincipal::btnNovaConversaoClick() {
     FLineCount = 0;
     SetTitle(BaseTitle());
     btnConverter->setEnabled(true);
+    btnContinuar->hide();
+    lblRetomada->hide();
     btnVoltar->setEnabled(true);
     dblkpcbbMunicipio->setEnabled(true);
     FDiagnostico->setEnabled(true);

@@ -79,6 +79,8 @@ public:
     void btnProximoClick();
     void btnVoltarClick();
     void btnConverterClick();
+    // "Continuar": resumes the run recorded last on the web database.
+    void btnContinuarClick();
     void dblkpcbbMunicipioClick(int index);
     void llblManualLinkClick();
     // "..." on a database page.
@@ -145,6 +147,11 @@ private:
     // Chooses the configured municipality once the list holds it.
     void ChooseConfiguredMunicipio();
 
+    // Starts a run, or resumes the one recorded last (ARetomar).
+    void Iniciar(bool ARetomar);
+    // On the last page: offers "Continuar" when the web database holds a
+    // run that did not end, with what its record says of it.
+    void OferecerRetomada();
     // Stops the run under way, repeating the stop until it has ended.
     void Interromper();
     // Called once the run has said its last: shows the finished page when
@@ -177,6 +184,8 @@ private:
     QPushButton* btnProximo = nullptr;
     QPushButton* btnConverter = nullptr;
     QPushButton* btnInterromper = nullptr;
+    QPushButton* btnContinuar = nullptr;
+    QLabel* lblRetomada = nullptr;
     QComboBox* dblkpcbbMunicipio = nullptr;
     TPaginaResultado* FResultado = nullptr;
     TPainelDiagnostico* FDiagnostico = nullptr;

@@ -39,23 +39,12 @@ db::Connection& Base(TProviderConnection& AProvider, TBaseConciliacao ABase) {
 }
 
 TEntidadeConciliada ConciliarEntidade(TContextoConciliacao& AContexto, const TEntidadeSpec& ASpec) {
-    TProviderConnection& provider = AContexto.provider;
     TEntidadeConciliada entidade;
     entidade.nome = ASpec.nome;
-    entidade.desktop =
-        ASpec.contarDesktop ? ASpec.contarDesktop(AContexto) : Contar(Base(provider, ASpec.baseDesktop), ASpec.desktop);
-    entidade.web = ASpec.contarWeb ? ASpec.contarWeb(AContexto) : Contar(provider.ConWeb, ASpec.web);
+    entidade.desktop = ContarNoDesktop(AContexto, ASpec);
+    entidade.web = ASpec.contarWeb ? ASpec.contarWeb(AContexto) : Contar(AContexto.provider.ConWeb, ASpec.web);
     for (const auto& regra : ASpec.regras) {
-        TRegraConciliacao aplicada{regra.texto, 0, regra.sinal, {}};
-        if (regra.contar) {
-            aplicada.quantidade = regra.contar(AContexto);
-        } else if (const std::string_view sql = regra.sql; sql.starts_with(kListaDeChaves)) {
-            aplicada.chaves =
-                Chaves(Base(provider, regra.base), "select " + std::string(sql.substr(kListaDeChaves.size())));
-            aplicada.quantidade = static_cast<std::int64_t>(aplicada.chaves.size());
-        } else {
-            aplicada.quantidade = Contar(Base(provider, regra.base), regra.sql);
-        }
+        TRegraConciliacao aplicada = AplicarRegra(AContexto, regra);
         if (aplicada.quantidade != 0) entidade.regras.push_back(std::move(aplicada));
     }
     return entidade;
@@ -256,6 +245,25 @@ std::string TConciliacao::Texto() const {
             text += "          ... as demais em divergencias-" + c.tipo + ".csv\n";
     }
     return text + Veredito() + "\n";
+}
+
+std::int64_t ContarNoDesktop(TContextoConciliacao& AContexto, const TEntidadeSpec& ASpec) {
+    return ASpec.contarDesktop ? ASpec.contarDesktop(AContexto)
+                               : Contar(Base(AContexto.provider, ASpec.baseDesktop), ASpec.desktop);
+}
+
+TRegraConciliacao AplicarRegra(TContextoConciliacao& AContexto, const TRegraEntidade& ARegra) {
+    TRegraConciliacao aplicada{ARegra.texto, 0, ARegra.sinal, {}};
+    if (ARegra.contar) {
+        aplicada.quantidade = ARegra.contar(AContexto);
+    } else if (const std::string_view sql = ARegra.sql; sql.starts_with(kListaDeChaves)) {
+        aplicada.chaves =
+            Chaves(Base(AContexto.provider, ARegra.base), "select " + std::string(sql.substr(kListaDeChaves.size())));
+        aplicada.quantidade = static_cast<std::int64_t>(aplicada.chaves.size());
+    } else {
+        aplicada.quantidade = Contar(Base(AContexto.provider, ARegra.base), ARegra.sql);
+    }
+    return aplicada;
 }
 
 TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa) {

@@ -10,6 +10,7 @@
 
 #include "data/provider_connection.h"
 #include "reconciliation/comparacao_linhas.h"
+#include "reconciliation/entidades_conciliacao.h"
 
 namespace qor {
 
@@ -35,6 +36,12 @@ struct TEntidadeConciliada {
     std::int64_t Esperado() const;
     bool Explicada() const { return Esperado() == web; }
 };
+
+// The desktop side of an entity and one of its rules applied: one
+// implementation for the reconciliation after a run and the diagnosis
+// before it.
+std::int64_t ContarNoDesktop(TContextoConciliacao& AContexto, const TEntidadeSpec& ASpec);
+TRegraConciliacao AplicarRegra(TContextoConciliacao& AContexto, const TRegraEntidade& ARegra);
 
 // A condition of a converted database; violacoes counts the rows breaking it.
 struct TInvarianteConciliacao {

@@ -21,6 +21,8 @@ struct TRegraEntidade {
     TBaseConciliacao base;
     const char* sql;  // one row, one count; or, starting "select chave", the desktop keys it explains, one a row
     TContagemConciliacao contar = {};  // instead of the statement
+    // Counted from what the run wrote (its map): known only after the run.
+    bool doMapa = false;
 };
 
 struct TEntidadeSpec {

@@ -16,6 +16,8 @@ class TMapaLido {
 public:
     // Raises, naming the file, when it cannot be read as a conversion map.
     explicit TMapaLido(const std::filesystem::path& AArquivo);
+    // A map that holds no record, as before a run.
+    TMapaLido() = default;
 
     struct TEntrada {
         std::string desktop;

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <system_error>
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
-#include <stdexcept>
+#include "run/estado_conversao.h"
 
 namespace qor {
 namespace {
@@ -236,6 +238,8 @@ std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& 
         if (!report.is_object() || report.value("base_web", "") != AWebDatabase) continue;
         TRunRecordSummary summary{*folder, report.value("inicio", ""), report.value("resultado", ""), {}, {}, {}};
         summary.inicioLocal = LocalTime(summary.inicio);
+        // A resumed run's day is its first attempt's, which its header keeps.
+        if (const auto estado = LerEstadoConversao(*folder)) summary.inicioLocal = estado->cabecalho.inicio;
         for (const auto& servico : report.value("servicos", json::array())) {
             if (servico.value("falha", json()).is_null())
                 summary.committed.push_back(servico.value("nome", ""));

@@ -360,6 +360,15 @@ void WindowRunTest::stop_during_a_service_rolls_it_back_and_shows_the_finished_p
     QCOMPARE(Count(*databases.dbs.fileserver, "gr_cadastro"), 0);
     QCOMPARE(Count(*databases.dbs.papyrant, "doc_pessoa"), 0);
     QVERIFY(messages.errors.isEmpty());
+
+    // Back on the last page with the same databases, the stopped run is
+    // offered to be continued, with what its record says.
+    auto* continuar = Child<QPushButton>(window, "btnContinuar");
+    QVERIFY(continuar->isHidden());
+    Child<QPushButton>(window, "btnNovaConversao")->click();
+    QVERIFY(databases.FillPagesAndChoose(window) >= 0);
+    QVERIFY(continuar->isVisible() && continuar->isEnabled());
+    QVERIFY2(Text(window, "lblRetomada").contains("nesta base web não terminou"), qPrintable(Text(window, "lblRetomada")));
 }
 
 void WindowRunTest::closing_during_a_run_asks_and_closes_once_stopped() {

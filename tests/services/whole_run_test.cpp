@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "diagnosis/diagnostico.h"
 #include "reconciliation/conciliacao.h"
 #include "run/mapa_sqlite.h"
 #include "services/service_list.h"
@@ -127,6 +128,9 @@ TEST(WholeRun, SmallSampleReconciles) {
     db::Connection& fluxo = provider.ConPapyrant;
     const std::int64_t pessoasNoFluxo = Count(fluxo, "select count(*) from doc_pessoa");
     const std::int64_t usuariosNoFluxo = Count(fluxo, "select count(*) from aut_usuario");
+    // What the diagnosis predicts before the run, the reconciliation must
+    // count after it.
+    const TDiagnostico diagnostico = Diagnosticar(provider, TaxasDeReferencia());
     test::SilentRunLog log;
     const auto records = std::filesystem::temp_directory_path() / ("whole-run-" + std::to_string(::getpid()));
     TRunReport report;
@@ -147,6 +151,16 @@ TEST(WholeRun, SmallSampleReconciles) {
     EXPECT_EQ(conciliacao.Veredito(), "Veredito: todas as diferenças explicadas");
     ASSERT_EQ(conciliacao.invariantes.size(), 5u);
     ExpectCountsOfTheSource(report, conciliacao);
+    ASSERT_EQ(diagnostico.entidades.size(), conciliacao.entidades.size());
+    for (std::size_t i = 0; i < conciliacao.entidades.size(); ++i) {
+        const TEntidadeDiagnosticada& previsto = diagnostico.entidades[i];
+        const TEntidadeConciliada& contado = conciliacao.entidades[i];
+        EXPECT_EQ(previsto.nome, contado.nome);
+        EXPECT_EQ(previsto.desktop, contado.desktop) << contado.nome;
+        if (previsto.completa) EXPECT_EQ(previsto.Esperado(), contado.web) << contado.nome;
+        for (const auto& regra : previsto.regras) EXPECT_EQ(Regra(contado, regra.texto), regra.quantidade) << regra.texto;
+    }
+    EXPECT_FALSE(diagnostico.Impede()) << diagnostico.Texto();
     // The document-flow services count the rows they add to the flow database.
     EXPECT_EQ(Linhas(report, "Fluxo Pessoa"), Count(fluxo, "select count(*) from doc_pessoa") - pessoasNoFluxo);
     EXPECT_EQ(Linhas(report, "Fluxo Usuario"), Count(fluxo, "select count(*) from aut_usuario") - usuariosNoFluxo);
