@@ -16,8 +16,8 @@ constexpr std::pair<const char*, const char*> kRendas[] = {
 std::string PessoasDesktop() {
     std::string sql =
         "select p.id_pessoa, p.nome, cast(coalesce(p.data_nascimento, date '1899-12-30') as date), p.cpf, "
-        "iif(p.sexo = 'F', 1, 0), iif(p.id_familia is null, 'pessoa/' || p.id_pessoa, cast(p.id_familia as "
-        "varchar(20))), iif(p.id_familia is null or exists (select 1 from familia f where f.id_familia = "
+        "iif(p.sexo = 'F', 1, 0), iif(coalesce(p.id_familia, 0) = 0, 'pessoa/' || p.id_pessoa, cast(p.id_familia "
+        "as varchar(20))), iif(coalesce(p.id_familia, 0) = 0 or exists (select 1 from familia f where f.id_familia = "
         "p.id_familia), 'S', 'N')";
     for (const auto& [coluna, tipo] : kRendas)
         sql += std::string(", iif(p.") + coluna + " > 0, cast(p." + coluna + " as numeric(15,2)), null)";
