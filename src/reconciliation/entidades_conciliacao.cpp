@@ -142,7 +142,7 @@ std::int64_t ProntuariosDePessoa(TContextoConciliacao& AContexto) {
     const TLinhasPorChave individuais = LerPorChave(
         provider.ConDesktop,
         "select ate.id_pessoa, 1 from atendimento ate union all select coalesce(vst.id_entrevistado, (select "
-        "min(p.id_pessoa) from pessoa p where p.id_familia = vst.id_familia)), 1 from visitas vst");
+        "min(p.id_pessoa + 0) from pessoa p where p.id_familia = vst.id_familia)), 1 from visitas vst");
     for (const auto& [pessoa, atendimentos] : individuais)
         if (convertida(pessoa) && !comProntuario(pessoa)) prontuarios += static_cast<std::int64_t>(atendimentos.size());
     const TLinhasPorChave coletivos = LerPorChave(
