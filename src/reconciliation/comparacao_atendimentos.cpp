@@ -141,7 +141,11 @@ TComparacaoLinhas CompararAgendamentos(TContextoLinhas& AContexto) {
             }
             const std::string idWeb = std::to_string(*id);
             const auto& w = linha->second.front();
-            c.Comparar(tipo.entidade, chave, idWeb, "atendimento", ChaveWeb(mapa.Web(tipo.atendimento, d[0])), w[0]);
+            // The link is found through the attendance's unit: an attendance at a
+            // unit the desktop does not hold (written with unit 0) is never linked.
+            const bool unidade = mapa.Web(entidade::kUnidade, d[0].substr(0, d[0].find('/'))).has_value();
+            c.Comparar(tipo.entidade, chave, idWeb, "atendimento",
+                       unidade ? ChaveWeb(mapa.Web(tipo.atendimento, d[0])) : "", w[0]);
             c.Comparar(tipo.entidade, chave, idWeb, "profissional", ProfissionalWeb(mapa, d[2]), w[1]);
             const std::string pessoa = PessoaWeb(mapa, d[1]);
             c.Comparar(tipo.entidade, chave, idWeb, "pessoa", pessoa.empty() ? "0" : pessoa,
