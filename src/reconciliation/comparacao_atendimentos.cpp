@@ -30,7 +30,7 @@ constexpr const char* kIndividuais =
 // A visit's person is the one interviewed, else the lowest of its family.
 constexpr const char* kVisitas =
     "select vst.id_unidade || '/' || vst.id_visita, vst.id_unidade, coalesce(vst.data, date '1899-12-30') + "
-    "coalesce(vst.hora, time '00:00'), coalesce(vst.id_entrevistado, (select min(p.id_pessoa) from pessoa p where "
+    "coalesce(vst.hora, time '00:00'), coalesce(vst.id_entrevistado, (select min(p.id_pessoa + 0) from pessoa p where "
     "p.id_familia = vst.id_familia)), vst.id_profissional, coalesce(vst.observacao, '') || ascii_char(13) || "
     "ascii_char(10) || coalesce(vst.parecer, '') from visitas vst";
 constexpr const char* kColetivos =
@@ -109,10 +109,11 @@ TComparacaoLinhas CompararAgendamentos(TContextoLinhas& AContexto) {
     TComparacaoLinhas c{"Agendamentos (atendimento, pessoa, profissional)", "agendamentos", 0, {}};
     TProviderConnection& provider = AContexto.provider;
     const TMapaLido& mapa = AContexto.mapa;
-    const TLinhasPorChave web = LerPorChave(provider.ConWeb,
-                                            "select agd.id_agd, agd.id_ate_agd, agd.id_prf_agd, (select first 1 "
-                                            "agp.id_pes_agp from qor_agenda_pessoa agp where agp.id_agd_agp = "
-                                            "agd.id_agd and agp.principal_agp = 'S') from qor_agenda agd");
+    const TLinhasPorChave web =
+        LerPorChave(provider.ConWeb, "select agd.id_agd, agd.id_ate_agd, agd.id_prf_agd from qor_agenda agd");
+    const TLinhasPorChave pessoas =
+        LerPorChave(provider.ConWeb,
+                    "select agp.id_agd_agp, agp.id_pes_agp from qor_agenda_pessoa agp where agp.principal_agp = 'S'");
     // Desktop columns: key, unit and attendance (the attendance's key), person, professional.
     const struct {
         std::string_view entidade;
@@ -124,7 +125,7 @@ TComparacaoLinhas CompararAgendamentos(TContextoLinhas& AContexto) {
          "agd.id_profissional from agenda_atendimento agd"},
         // A visit appointment's person: the lowest responsible of the family, else who asked for it.
         {entidade::kAgendamentoVisita, entidade::kVisita,
-         "select agv.id_agenda_visita, agv.id_unidade || '/' || agv.id_visita, coalesce((select min(p.id_pessoa) "
+         "select agv.id_agenda_visita, agv.id_unidade || '/' || agv.id_visita, coalesce((select min(p.id_pessoa + 0) "
          "from pessoa p where p.id_familia = agv.id_familia and p.flag_responsavel = 'S'), agv.id_solicitante), "
          "agv.id_profissional from agenda_visita agv"}};
     for (const auto& tipo : tipos) {
@@ -140,10 +141,15 @@ TComparacaoLinhas CompararAgendamentos(TContextoLinhas& AContexto) {
             }
             const std::string idWeb = std::to_string(*id);
             const auto& w = linha->second.front();
-            c.Comparar(tipo.entidade, chave, idWeb, "atendimento", ChaveWeb(mapa.Web(tipo.atendimento, d[0])), w[0]);
+            // The link is found through the attendance's unit: an attendance at a
+            // unit the desktop does not hold (written with unit 0) is never linked.
+            const bool unidade = mapa.Web(entidade::kUnidade, d[0].substr(0, d[0].find('/'))).has_value();
+            c.Comparar(tipo.entidade, chave, idWeb, "atendimento",
+                       unidade ? ChaveWeb(mapa.Web(tipo.atendimento, d[0])) : "", w[0]);
             c.Comparar(tipo.entidade, chave, idWeb, "profissional", ProfissionalWeb(mapa, d[2]), w[1]);
             const std::string pessoa = PessoaWeb(mapa, d[1]);
-            c.Comparar(tipo.entidade, chave, idWeb, "pessoa", pessoa.empty() ? "0" : pessoa, w[2]);
+            c.Comparar(tipo.entidade, chave, idWeb, "pessoa", pessoa.empty() ? "0" : pessoa,
+                       JuntarOrdenados(Coluna(pessoas, idWeb)));
         }
     }
     return c;

@@ -122,7 +122,8 @@ TComparacaoLinhas CompararProntuarios(TContextoLinhas& AContexto) {
     // a person the map gives no family: a professional's person.
     const TLinhasPorChave familias = LerPorChave(
         AContexto.provider.ConDesktop,
-        "select p.id_pessoa, coalesce(cast(p.id_familia as varchar(20)), 'pessoa/' || p.id_pessoa) from pessoa p");
+        "select p.id_pessoa, iif(coalesce(p.id_familia, 0) = 0, 'pessoa/' || p.id_pessoa, cast(p.id_familia as "
+        "varchar(20))) from pessoa p");
     for (const auto& [id, linhas] : web) {
         if (mapa.Desktop(e, std::stoll(id))) continue;
         const auto& w = linhas.front();

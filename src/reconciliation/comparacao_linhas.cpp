@@ -42,6 +42,21 @@ std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::strin
     return valores;
 }
 
+std::vector<std::int64_t> ChavesDesdeAPrimeira(db::Connection& AConnection, const TMapaLido& AMapa,
+                                               std::string_view AEntidade, const std::string& ATabela,
+                                               const std::string& AChave) {
+    const auto& entradas = AMapa.Entradas(AEntidade);
+    if (entradas.empty()) return {};
+    std::int64_t primeira = entradas.front().web;
+    for (const auto& entrada : entradas) primeira = std::min(primeira, entrada.web);
+    std::vector<std::int64_t> chaves;
+    const db::ResultSet rs = db::Select(
+        AConnection, db::ParseNamedParams("select " + AChave + " from " + ATabela + " where " + AChave + " >= :primeira"),
+        {db::Value::Int(primeira)});
+    for (const auto& row : rs.rows) chaves.push_back(row[0].AsInt64());
+    return chaves;
+}
+
 std::string JuntarOrdenados(std::vector<std::string> AItens) {
     std::sort(AItens.begin(), AItens.end());
     std::string texto;

@@ -55,6 +55,11 @@ TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql
 std::string ChaveWeb(const std::optional<std::int64_t>& AChave);
 // A column of the rows of one key, in their order; empty when the key has none.
 std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::string& AChave, std::size_t AColuna = 0);
+// The keys of ATabela.AChave from the lowest the map gives AEntidade on:
+// the rows the run made there, and any made since. Empty when the map has none.
+std::vector<std::int64_t> ChavesDesdeAPrimeira(db::Connection& AConnection, const TMapaLido& AMapa,
+                                               std::string_view AEntidade, const std::string& ATabela,
+                                               const std::string& AChave);
 // A set of values as one text, sorted, so that two sets compare as texts.
 std::string JuntarOrdenados(std::vector<std::string> AItens);
 

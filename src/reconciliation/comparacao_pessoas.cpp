@@ -1,10 +1,6 @@
 // Persons: each desktop person against the web person the map names, and
 // the flow person that web person points at.
 
-#include <algorithm>
-
-#include "db/named_params.h"
-#include "db/statement.h"
 #include "reconciliation/comparacao_linhas.h"
 
 namespace qor {
@@ -20,8 +16,8 @@ constexpr std::pair<const char*, const char*> kRendas[] = {
 std::string PessoasDesktop() {
     std::string sql =
         "select p.id_pessoa, p.nome, cast(coalesce(p.data_nascimento, date '1899-12-30') as date), p.cpf, "
-        "iif(p.sexo = 'F', 1, 0), iif(p.id_familia is null, 'pessoa/' || p.id_pessoa, cast(p.id_familia as "
-        "varchar(20))), iif(p.id_familia is null or exists (select 1 from familia f where f.id_familia = "
+        "iif(p.sexo = 'F', 1, 0), iif(coalesce(p.id_familia, 0) = 0, 'pessoa/' || p.id_pessoa, cast(p.id_familia "
+        "as varchar(20))), iif(coalesce(p.id_familia, 0) = 0 or exists (select 1 from familia f where f.id_familia = "
         "p.id_familia), 'S', 'N')";
     for (const auto& [coluna, tipo] : kRendas)
         sql += std::string(", iif(p.") + coluna + " > 0, cast(p." + coluna + " as numeric(15,2)), null)";
@@ -128,33 +124,25 @@ TComparacaoLinhas CompararPessoasFluxo(TContextoLinhas& AContexto) {
             c.Comparar(e, origem, std::to_string(idFluxo), "nascimento", nascimento, noFluxo->second.front()[1]);
     }
 
-    // Every flow person from the first the run made on is one the run made.
-    const auto& novas = mapa.Entradas(entidade::kPessoaFluxoNova);
-    if (!novas.empty()) {
-        std::int64_t primeira = novas.front().web;
-        for (const auto& nova : novas) primeira = std::min(primeira, nova.web);
-        const db::ResultSet rs = db::Select(
-            provider.ConPapyrant, db::ParseNamedParams("select id_pes from doc_pessoa where id_pes >= :primeira"),
-            {db::Value::Int(primeira)});
-        // A copy of a flow person the run made keeps its name and birth date.
-        const auto assinatura = [&](std::int64_t AId) {
-            const auto pessoa = fluxo.find(std::to_string(AId));
-            return pessoa == fluxo.end() ? std::string() : pessoa->second.front()[0] + "|" + pessoa->second.front()[1];
-        };
-        std::unordered_map<std::string, const TMapaLido::TEntrada*> criadas;
-        for (const auto& nova : novas) criadas.try_emplace(assinatura(nova.web), &nova);
-        for (const auto& row : rs.rows) {
-            const std::int64_t id = row[0].AsInt64();
-            if (mapa.Desktop(entidade::kPessoaFluxoNova, id)) continue;
-            const auto copia = criadas.find(assinatura(id));
-            if (copia == criadas.end())
-                c.Divergir(entidade::kPessoaFluxoNova, "", std::to_string(id), "registro", "",
-                           "pessoa do fluxo que nenhuma pessoa convertida criou");
-            else
-                c.Divergir(entidade::kPessoaFluxoNova, copia->second->desktop, std::to_string(id), "registro",
-                           "criada uma vez, a pessoa do fluxo " + std::to_string(copia->second->web),
-                           "cópia sem origem no desktop");
-        }
+    // Every flow person from the first the run made on is one the run made;
+    // a copy of one keeps its name and birth date.
+    const auto assinatura = [&](std::int64_t AId) {
+        const auto pessoa = fluxo.find(std::to_string(AId));
+        return pessoa == fluxo.end() ? std::string() : pessoa->second.front()[0] + "|" + pessoa->second.front()[1];
+    };
+    std::unordered_map<std::string, const TMapaLido::TEntrada*> criadas;
+    for (const auto& nova : mapa.Entradas(entidade::kPessoaFluxoNova)) criadas.try_emplace(assinatura(nova.web), &nova);
+    for (const std::int64_t id :
+         ChavesDesdeAPrimeira(provider.ConPapyrant, mapa, entidade::kPessoaFluxoNova, "doc_pessoa", "id_pes")) {
+        if (mapa.Desktop(entidade::kPessoaFluxoNova, id)) continue;
+        const auto copia = criadas.find(assinatura(id));
+        if (copia == criadas.end())
+            c.Divergir(entidade::kPessoaFluxoNova, "", std::to_string(id), "registro", "",
+                       "pessoa do fluxo que nenhuma pessoa convertida criou");
+        else
+            c.Divergir(entidade::kPessoaFluxoNova, copia->second->desktop, std::to_string(id), "registro",
+                       "criada uma vez, a pessoa do fluxo " + std::to_string(copia->second->web),
+                       "cópia sem origem no desktop");
     }
     return c;
 }

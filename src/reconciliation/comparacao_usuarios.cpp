@@ -1,10 +1,6 @@
 // Users of the document-flow database: each professional's user is the one
 // the map names, and that user's person is the professional's flow person.
 
-#include <algorithm>
-
-#include "db/named_params.h"
-#include "db/statement.h"
 #include "reconciliation/comparacao_linhas.h"
 
 namespace qor {
@@ -39,18 +35,11 @@ TComparacaoLinhas CompararUsuarios(TContextoLinhas& AContexto) {
     }
 
     // Every user from the first the run made on is one the run made.
-    const auto& novos = mapa.Entradas(entidade::kUsuarioNovo);
-    if (!novos.empty()) {
-        std::int64_t primeiro = novos.front().web;
-        for (const auto& novo : novos) primeiro = std::min(primeiro, novo.web);
-        const db::ResultSet rs = db::Select(
-            provider.ConPapyrant, db::ParseNamedParams("select id_usr from aut_usuario where id_usr >= :primeiro"),
-            {db::Value::Int(primeiro)});
-        for (const auto& row : rs.rows)
-            if (!mapa.Desktop(entidade::kUsuarioNovo, row[0].AsInt64()))
-                c.Divergir(entidade::kUsuarioNovo, "", row[0].AsString(), "registro", "",
-                           "usuário que nenhum profissional convertido criou");
-    }
+    for (const std::int64_t id :
+         ChavesDesdeAPrimeira(provider.ConPapyrant, mapa, entidade::kUsuarioNovo, "aut_usuario", "id_usr"))
+        if (!mapa.Desktop(entidade::kUsuarioNovo, id))
+            c.Divergir(entidade::kUsuarioNovo, "", std::to_string(id), "registro", "",
+                       "usuário que nenhum profissional convertido criou");
     return c;
 }
 

@@ -24,7 +24,8 @@ constexpr const char* kFamiliasSemPessoas =
 // professionals to convert.
 constexpr const char* kPessoaDaConversao =
     "select iif(exists (select 1 from pessoa) or exists (select 1 from profissionais), 1, 0) from rdb$database";
-constexpr const char* kPessoasSemFamilia = "select chave id_pessoa from pessoa where id_familia is null";
+// Family 0 is no family, as a missing one.
+constexpr const char* kPessoasSemFamilia = "select chave id_pessoa from pessoa where coalesce(id_familia, 0) = 0";
 
 // Profile photos whose person is not a desktop person (the photos database
 // is another database, so no one statement sees both).
@@ -125,7 +126,8 @@ std::int64_t ProntuariosDePessoa(TContextoConciliacao& AContexto) {
     const TMapaLido& mapa = AContexto.mapa;
     const TLinhasPorChave familias = LerPorChave(
         provider.ConDesktop,
-        "select p.id_pessoa, coalesce(cast(p.id_familia as varchar(20)), 'pessoa/' || p.id_pessoa) from pessoa p");
+        "select p.id_pessoa, iif(coalesce(p.id_familia, 0) = 0, 'pessoa/' || p.id_pessoa, cast(p.id_familia as "
+        "varchar(20))) from pessoa p");
     const auto convertida = [&](const std::string& APessoa) { return familias.contains(APessoa); };
     const auto comProntuario = [&](const std::string& APessoa) {
         const auto familia = familias.find(APessoa);
@@ -135,7 +137,7 @@ std::int64_t ProntuariosDePessoa(TContextoConciliacao& AContexto) {
     const TLinhasPorChave individuais = LerPorChave(
         provider.ConDesktop,
         "select ate.id_pessoa, 1 from atendimento ate union all select coalesce(vst.id_entrevistado, (select "
-        "min(p.id_pessoa) from pessoa p where p.id_familia = vst.id_familia)), 1 from visitas vst");
+        "min(p.id_pessoa + 0) from pessoa p where p.id_familia = vst.id_familia)), 1 from visitas vst");
     for (const auto& [pessoa, atendimentos] : individuais)
         if (convertida(pessoa) && !comProntuario(pessoa)) prontuarios += static_cast<std::int64_t>(atendimentos.size());
     const TLinhasPorChave coletivos = LerPorChave(

@@ -115,6 +115,44 @@ TEST_F(Commands, CleanRunExitsZeroWithTheLogOnStdoutAndLeavesItsRecord) {
     ExpectNoPassword(run.out + run.err + record);
 }
 
+// reconcile, run where the run left its record, compares each converted
+// record with its desktop source through the run's map: it passes on the
+// clean run, and a name changed in the web fails it naming the person on
+// both sides, in the report and in the record's CSV; where no record of the
+// web database is, it says so.
+TEST_F(Commands, ReconcileComparesEachRecordThroughTheRunsMap) {
+    dbs_.desktop->Exec({"insert into pessoa (id_pessoa, nome, id_familia) values (1, 'MARIA DA SILVA', 0)"});
+    const fs::path config = Config();
+    ASSERT_EQ(Run("run", config).code, 0);
+
+    const Outcome limpa = Run("reconcile", config);
+    EXPECT_EQ(limpa.code, 0) << limpa.out << limpa.err;
+    EXPECT_NE(limpa.out.find("[ok]    Pessoas (nome, nascimento, documento, sexo, família, rendas): 1 registro(s)"),
+              std::string::npos)
+        << limpa.out;
+
+    Web("update qor_pessoa set nome_pes = 'MARIA DA SILVA SOUZA' where nome_pes = 'MARIA DA SILVA'");
+    const Outcome divergente = Run("reconcile", config);
+    EXPECT_EQ(divergente.code, 6) << divergente.out << divergente.err;
+    EXPECT_NE(divergente.out.find("pessoa desktop 1, web 2, nome: desktop \"MARIA DA SILVA\", web \"MARIA DA SILVA "
+                                  "SOUZA\""),
+              std::string::npos)
+        << divergente.out;
+    std::string csv;
+    for (const auto& pasta : fs::directory_iterator(dir_))
+        if (fs::exists(pasta.path() / "conciliacao" / "divergencias-pessoas.csv"))
+            csv = Read(pasta.path() / "conciliacao" / "divergencias-pessoas.csv");
+    EXPECT_NE(csv.find("\"pessoa\";\"1\";\"2\";\"nome\";\"MARIA DA SILVA\";\"MARIA DA SILVA SOUZA\""),
+              std::string::npos)
+        << csv;
+
+    for (const auto& pasta : fs::directory_iterator(dir_))
+        if (pasta.is_directory()) fs::remove_all(pasta.path());
+    const Outcome semRegistro = Run("reconcile", config);
+    EXPECT_EQ(semRegistro.code, 1);
+    EXPECT_NE(semRegistro.err.find("Nenhum registro de conversão da base web"), std::string::npos) << semRegistro.err;
+}
+
 // Everything converted and committed, but a file of the file server does
 // not match its MD5: the run says the data is in and where to look.
 TEST_F(Commands, RunWhoseReconciliationFailsSaysItConvertedAndExitsSix) {
