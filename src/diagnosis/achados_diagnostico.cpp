@@ -1,7 +1,7 @@
 #include "diagnosis/achados_diagnostico.h"
 
-#include "db/statement.h"
 #include "db/named_params.h"
+#include "db/statement.h"
 
 namespace qor {
 namespace {
@@ -20,7 +20,8 @@ std::vector<TRegistroAchado> AnexosSemConteudo(TContextoConciliacao& AContexto) 
     const db::ColumnSet rs = db::SelectColumns(AContexto.provider.ConDesktop,
                                                db::ParseNamedParams("select id_anexo from documento_anexo"), {});
     for (std::size_t r = 0; r < rs.rows; ++r)
-        if (!comConteudo.contains(rs.columns[0].RawInt(r))) registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
+        if (!comConteudo.contains(rs.columns[0].RawInt(r)))
+            registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
     return registros;
 }
 
@@ -31,7 +32,8 @@ std::vector<TRegistroAchado> FotosSemPessoa(TContextoConciliacao& AContexto) {
     const db::ColumnSet rs =
         db::SelectColumns(AContexto.provider.ConFotos, db::ParseNamedParams("select id_pessoa from fotos"), {});
     for (std::size_t r = 0; r < rs.rows; ++r)
-        if (!pessoas.contains(rs.columns[0].RawInt(r))) registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
+        if (!pessoas.contains(rs.columns[0].RawInt(r)))
+            registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
     return registros;
 }
 
@@ -39,9 +41,12 @@ std::vector<TRegistroAchado> FotosSemPessoa(TContextoConciliacao& AContexto) {
 
 const char* TextoGravidade(TGravidade AGravidade) {
     switch (AGravidade) {
-        case TGravidade::Impede: return "impede a conversão";
-        case TGravidade::PerdeDados: return "perde dados";
-        case TGravidade::CortaTexto: return "corta texto";
+        case TGravidade::Impede:
+            return "impede a conversão";
+        case TGravidade::PerdeDados:
+            return "perde dados";
+        case TGravidade::CortaTexto:
+            return "corta texto";
     }
     return "";
 }
@@ -64,7 +69,8 @@ where pj.n_participantes > 0 and pj.dias_vigencia is not null
 from atendimento a
 where a.id_atendimento >= 1000000
 order by a.id_atendimento desc)",
-         "O serviço Atendimentos Individual recusa a conversão: os códigos se confundiriam com os das visitas (código + 1000000)."},
+         "O serviço Atendimentos Individual recusa a conversão: os códigos se confundiriam com os das visitas (código "
+         "+ 1000000)."},
         {"Visita", "visita com código acima de 2146483647", Impede, D,
          R"(select v.id_unidade || '/' || v.id_visita as chave, v.id_visita + 1000000 as valor
 from visitas v
@@ -220,7 +226,8 @@ where pr.tipo_suas in (1, 2) and p.id_familia is not null and pfp.id_unidade is 
   from profissionais prf) x
 where x.valor <> '')",
          "O profissional não é convertido, fica sem usuário ou fica numa unidade só."},
-        {"Atendimento", "atendimento com pessoa, unidade, profissional ou unidade de encaminhamento inexistente", PerdeDados, D,
+        {"Atendimento", "atendimento com pessoa, unidade, profissional ou unidade de encaminhamento inexistente",
+         PerdeDados, D,
          R"(select x.chave, x.valor from (
   select a.id_unidade || '/' || a.id_atendimento as chave,
          trim(iif(not exists (select 1 from pessoa p where p.id_pessoa = a.id_pessoa), 'pessoa ', '')
@@ -335,7 +342,8 @@ where (coalesce(c.origem_recurso, '') <> ''
    or (coalesce(c.tipo_concessao, '') <> ''
        and upper(c.tipo_concessao) not in ('AUXILIO', 'SUBVENÇÃO', 'CONTRIBUIÇÃO')))",
          "O contrato, a concessão ou o item não chega inteiro à web."},
-        {"Cartório", "certidão ligada a cartório por código com outro nome, ou a nome de cartório repetido", PerdeDados, D,
+        {"Cartório", "certidão ligada a cartório por código com outro nome, ou a nome de cartório repetido", PerdeDados,
+         D,
          R"(select p.id_pessoa as chave, coalesce(p.nome_cartorio, '(nulo)') || ' / ' || coalesce(c.cartorio, '(cartorio ' || p.id_cartorio || ' inexistente)') as valor
 from pessoa p
 left join cartorio c on c.id_cartorio = p.id_cartorio

@@ -33,7 +33,7 @@ struct TAchadoSpec {
     TGravidade gravidade;
     TBaseConciliacao base;  // the desktop or the photos database
     const char* sql;
-    const char* consequencia;  // what the run does with these records
+    const char* consequencia;     // what the run does with these records
     TListagemAchado listar = {};  // instead of the statement
 };
 

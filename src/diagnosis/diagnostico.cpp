@@ -24,7 +24,8 @@ std::vector<TRegistroAchado> Registros(db::Connection& AConnection, const char* 
     std::vector<TRegistroAchado> registros;
     registros.reserve(rs.rows.size());
     for (const auto& linha : rs.rows)
-        registros.push_back({linha.at(0).AsString(), linha.size() > 1 && !linha[1].IsNull() ? linha[1].AsString() : ""});
+        registros.push_back(
+            {linha.at(0).AsString(), linha.size() > 1 && !linha[1].IsNull() ? linha[1].AsString() : ""});
     return registros;
 }
 
@@ -84,22 +85,23 @@ bool TDiagnostico::Impede() const {
 std::string TDiagnostico::Texto() const {
     std::string texto = "O que a conversão fará, por entidade (como a conciliação contará depois)\n";
     for (const auto& entidade : entidades) {
-        texto += fmt::format("  {}: {} no desktop; na web, {}\n", entidade.nome, Milhares(entidade.desktop),
-                             entidade.completa ? Milhares(entidade.Esperado())
-                                               : std::string("conforme o que a conversão gravar"));
+        texto += fmt::format(
+            "  {}: {} no desktop; na web, {}\n", entidade.nome, Milhares(entidade.desktop),
+            entidade.completa ? Milhares(entidade.Esperado()) : std::string("conforme o que a conversão gravar"));
         for (const auto& regra : entidade.regras)
-            texto += fmt::format("    {} {}: {}\n", regra.sinal < 0 ? "-" : "+", regra.texto, Milhares(regra.quantidade));
+            texto +=
+                fmt::format("    {} {}: {}\n", regra.sinal < 0 ? "-" : "+", regra.texto, Milhares(regra.quantidade));
     }
     texto += fmt::format("  Conteúdos de arquivos: {} arquivo(s), {:.1f} MiB\n", Milhares(volumes.arquivos),
                          static_cast<double>(volumes.bytes) / (1024.0 * 1024.0));
     texto += "\nAchados\n";
     if (achados.empty()) texto += "  nenhum: nada nos dados impede a conversão ou se perde nela\n";
     for (const auto& achado : achados)
-        texto += fmt::format("  [{}] {}: {} — {} registro(s). {}\n", TextoGravidade(achado.gravidade), achado.entidade,
-                             achado.nome, Milhares(static_cast<std::int64_t>(achado.registros.size())),
-                             achado.consequencia);
-    texto += "\nDuração estimada da conversão: " + FormatarDuracao(estimativa.duracao) + " (" + estimativa.origem +
-             ")\n";
+        texto +=
+            fmt::format("  [{}] {}: {} — {} registro(s). {}\n", TextoGravidade(achado.gravidade), achado.entidade,
+                        achado.nome, Milhares(static_cast<std::int64_t>(achado.registros.size())), achado.consequencia);
+    texto +=
+        "\nDuração estimada da conversão: " + FormatarDuracao(estimativa.duracao) + " (" + estimativa.origem + ")\n";
     texto += "Duração do diagnóstico: " + FormatarDuracao(duracao) + "\n";
     texto += Impede() ? "Diagnóstico: há dados que impedem a conversão; corrija-os no desktop e diagnostique de novo.\n"
                       : "Diagnóstico: nada impede a conversão.\n";

@@ -20,9 +20,7 @@ json Ler(const std::filesystem::path& AArquivo) {
 }
 
 // "YYYYMMDD-HHMMSS" of a folder named APrefix followed by it.
-std::string Carimbo(const std::string& ANome, std::string_view APrefix) {
-    return ANome.substr(APrefix.size(), 15);
-}
+std::string Carimbo(const std::string& ANome, std::string_view APrefix) { return ANome.substr(APrefix.size(), 15); }
 
 // The seconds a clean run's scripts and services took, by its record.
 std::optional<double> DuracaoDaConversao(const json& ARelatorio) {
@@ -73,13 +71,14 @@ TTaxas TaxasDaPasta(const std::filesystem::path& AParent) {
     taxas.registrosPorSegundo /= fator;
     taxas.bytesPorSegundo /= fator;
     taxas.segundosFixos *= fator;
-    taxas.origem = "taxas medidas neste servidor pela conversão de " + conversao + " (diagnosticada em " +
-                   diagnostico + ")";
+    taxas.origem =
+        "taxas medidas neste servidor pela conversão de " + conversao + " (diagnosticada em " + diagnostico + ")";
     return taxas;
 }
 
 TEstimativa Estimar(const TVolumes& AVolumes, const TTaxas& ATaxas) {
-    const double segundos = ATaxas.segundosFixos + static_cast<double>(AVolumes.registros) / ATaxas.registrosPorSegundo +
+    const double segundos = ATaxas.segundosFixos +
+                            static_cast<double>(AVolumes.registros) / ATaxas.registrosPorSegundo +
                             static_cast<double>(AVolumes.bytes) / ATaxas.bytesPorSegundo;
     return {std::chrono::seconds(std::llround(segundos)), ATaxas.origem};
 }

@@ -67,7 +67,8 @@ std::filesystem::path GravarDiagnostico(const TDiagnostico& ADiagnostico, const 
     for (const auto& entidade : ADiagnostico.entidades) {
         nlohmann::json aplicadas = nlohmann::json::array();
         for (const auto& regra : entidade.regras) {
-            nlohmann::json aplicada = {{"regra", regra.texto}, {"sinal", regra.sinal}, {"quantidade", regra.quantidade}};
+            nlohmann::json aplicada = {
+                {"regra", regra.texto}, {"sinal", regra.sinal}, {"quantidade", regra.quantidade}};
             if (!regra.chaves.empty()) {
                 const std::string arquivo = NomeDoArquivo("regra", ++regras, regra.texto);
                 std::vector<TLinhaCsv> linhas;
@@ -78,10 +79,11 @@ std::filesystem::path GravarDiagnostico(const TDiagnostico& ADiagnostico, const 
             }
             aplicadas.push_back(std::move(aplicada));
         }
-        entidades.push_back({{"entidade", entidade.nome},
-                             {"desktop", entidade.desktop},
-                             {"esperado_web", entidade.completa ? nlohmann::json(entidade.Esperado()) : nlohmann::json()},
-                             {"regras", aplicadas}});
+        entidades.push_back(
+            {{"entidade", entidade.nome},
+             {"desktop", entidade.desktop},
+             {"esperado_web", entidade.completa ? nlohmann::json(entidade.Esperado()) : nlohmann::json()},
+             {"regras", aplicadas}});
     }
     const nlohmann::json figuras = {{"entidades", entidades},
                                     {"achados", achados},

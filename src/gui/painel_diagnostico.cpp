@@ -18,11 +18,13 @@ QString Resumir(const TDiagnostico& ADiagnostico, const std::filesystem::path& A
     std::size_t impedem = 0;
     for (const auto& achado : ADiagnostico.achados) impedem += achado.gravidade == TGravidade::Impede ? 1 : 0;
     const std::size_t perdem = ADiagnostico.achados.size() - impedem;
-    QString texto = impedem ? QString("<b>Há dados que impedem a conversão</b>: %1 achado(s). Corrija-os no QOR "
-                                      "Desktop e diagnostique de novo.")
+    QString texto = impedem ? QString(
+                                  "<b>Há dados que impedem a conversão</b>: %1 achado(s). Corrija-os no QOR "
+                                  "Desktop e diagnostique de novo.")
                                   .arg(impedem)
                             : QString("Nada nos dados do desktop impede a conversão.");
-    if (perdem) texto += QString(" %1 achado(s) perdem dados ou cortam texto: veja-os na pasta do diagnóstico.").arg(perdem);
+    if (perdem)
+        texto += QString(" %1 achado(s) perdem dados ou cortam texto: veja-os na pasta do diagnóstico.").arg(perdem);
     texto += QString("<br>Duração estimada da conversão: %1.")
                  .arg(QString::fromStdString(FormatarDuracao(ADiagnostico.estimativa.duracao)));
     texto += QString("<br>Pasta do diagnóstico: %1").arg(QString::fromStdString(APasta.string()).toHtmlEscaped());
@@ -31,8 +33,8 @@ QString Resumir(const TDiagnostico& ADiagnostico, const std::filesystem::path& A
 
 }  // namespace
 
-TPainelDiagnostico::TPainelDiagnostico(TProviderConnection& AProvider, std::filesystem::path APasta,
-                                       UrlOpener AOpener, QWidget* parent)
+TPainelDiagnostico::TPainelDiagnostico(TProviderConnection& AProvider, std::filesystem::path APasta, UrlOpener AOpener,
+                                       QWidget* parent)
     : QWidget(parent), FProvider(AProvider), FPasta(std::move(APasta)), FAbrir(std::move(AOpener)) {
     btnDiagnosticar = new QPushButton("Diagnosticar", this);
     btnDiagnosticar->setObjectName("btnDiagnosticar");
@@ -43,9 +45,8 @@ TPainelDiagnostico::TPainelDiagnostico(TProviderConnection& AProvider, std::file
     btnAbrirDiagnostico = new QPushButton("Abrir a pasta do diagnóstico", this);
     btnAbrirDiagnostico->setObjectName("btnAbrirDiagnostico");
     btnAbrirDiagnostico->hide();
-    connect(btnAbrirDiagnostico, &QPushButton::clicked, this, [this] {
-        FAbrir(QUrl::fromLocalFile(QString::fromStdString(FPastaDiagnostico.string())));
-    });
+    connect(btnAbrirDiagnostico, &QPushButton::clicked, this,
+            [this] { FAbrir(QUrl::fromLocalFile(QString::fromStdString(FPastaDiagnostico.string()))); });
     lblResumo = new QLabel(this);
     lblResumo->setObjectName("lblDiagnostico");
     lblResumo->setWordWrap(true);

@@ -239,7 +239,8 @@ std::optional<TRunRecordSummary> FindLastRunRecord(const std::filesystem::path& 
         TRunRecordSummary summary{*folder, report.value("inicio", ""), report.value("resultado", ""), {}, {}, {}};
         summary.inicioLocal = LocalTime(summary.inicio);
         // A resumed run's day is its first attempt's, which its header keeps.
-        if (const auto estado = LerEstadoConversao(*folder)) summary.inicioLocal = estado->cabecalho.inicio;
+        if (report.contains("primeira_tentativa") && !report["primeira_tentativa"].is_null())
+            if (const auto estado = LerEstadoConversao(*folder)) summary.inicioLocal = estado->cabecalho.inicio;
         for (const auto& servico : report.value("servicos", json::array())) {
             if (servico.value("falha", json()).is_null())
                 summary.committed.push_back(servico.value("nome", ""));

@@ -21,7 +21,8 @@ void Escrever(std::ofstream& AArquivo, const TLinhaCsv& ALinha) {
 
 }  // namespace
 
-void GravarCsv(const std::filesystem::path& AArquivo, const TLinhaCsv& ACabecalho, const std::vector<TLinhaCsv>& ALinhas) {
+void GravarCsv(const std::filesystem::path& AArquivo, const TLinhaCsv& ACabecalho,
+               const std::vector<TLinhaCsv>& ALinhas) {
     std::ofstream arquivo(AArquivo, std::ios::binary | std::ios::trunc);
     arquivo << "\xEF\xBB\xBF";
     Escrever(arquivo, ACabecalho);

@@ -12,6 +12,7 @@ using TLinhaCsv = std::vector<std::string>;
 
 // Writes the header and the rows into AArquivo, replacing it; raises,
 // naming the file, when it cannot be written.
-void GravarCsv(const std::filesystem::path& AArquivo, const TLinhaCsv& ACabecalho, const std::vector<TLinhaCsv>& ALinhas);
+void GravarCsv(const std::filesystem::path& AArquivo, const TLinhaCsv& ACabecalho,
+               const std::vector<TLinhaCsv>& ALinhas);
 
 }  // namespace qor

@@ -50,11 +50,12 @@ TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
     } casos[] = {
         {"atendimento com código a partir de 1000000", TGravidade::Impede, {"3/1000000", "1000000"}},
         {"visita com código acima de 2146483647", TGravidade::Impede, {"4/2147000000", "2148000000"}},
-        {"agendamento em 31/12/9999 a partir das 21h", TGravidade::Impede,
+        {"agendamento em 31/12/9999 a partir das 21h",
+         TGravidade::Impede,
          {"agenda_atendimento/9", "9999-12-31 22:00:00.0000"}},
         {"família sem pessoas", TGravidade::PerdeDados, {"12", ""}},
         {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {"7", ""}},
-        {"anexo com conteúdo nulo", TGravidade::PerdeDados, {"8", ""}},
+        {"anexo com conteúdo nulo", TGravidade::PerdeDados, {"8", "conteudo nulo"}},
         {"foto de pessoa inexistente", TGravidade::PerdeDados, {"10000000", ""}},
     };
     const TDiagnostico diagnostico = Diagnosticar(provider_, TaxasDeReferencia());

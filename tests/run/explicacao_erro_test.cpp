@@ -25,9 +25,10 @@ db::Error Raised(const std::function<void()>& AComando) {
 // with the names its status gives; the server's own text is only the detail.
 TEST(ExplicacaoErro, EachRefusalIsToldByItsCodesWithTheNamesTheServerGave) {
     test::TempDatabase db("explicacao");
-    db.Exec({"create table t (id integer not null constraint pk_t primary key, nome varchar(10), "
-             "qtd integer, constraint ck_t_qtd check (qtd > 0))",
-             "insert into t (id, nome, qtd) values (1, 'a', 1)"});
+    db.Exec(
+        {"create table t (id integer not null constraint pk_t primary key, nome varchar(10), "
+         "qtd integer, constraint ck_t_qtd check (qtd > 0))",
+         "insert into t (id, nome, qtd) values (1, 'a', 1)"});
     auto c = db.Connect();
     const struct {
         const char* sql;
@@ -37,7 +38,8 @@ TEST(ExplicacaoErro, EachRefusalIsToldByItsCodesWithTheNamesTheServerGave) {
          "O banco não tem a tabela NAO_EXISTE: o caminho informado aponta para outro banco."},
         {"insert into t (id, qtd) values (1, 1)",
          "O banco recusou um registro repetido ou que aponta para um registro inexistente (coluna ID)."},
-        {"insert into t (id, qtd) values (2, -1)", "O banco recusou um registro da tabela T que fere a regra CK_T_QTD."},
+        {"insert into t (id, qtd) values (2, -1)",
+         "O banco recusou um registro da tabela T que fere a regra CK_T_QTD."},
         {"insert into t (id, nome, qtd) values (3, 'Conceição do Sul', 1)",
          "Um texto de 16 caracteres é mais longo que a coluna em que seria gravado (cabem 10)."},
         {"insert into t (qtd) values (1)", "Faltou um valor obrigatório (coluna ID)."},
