@@ -12,29 +12,25 @@ constexpr auto Impede = TGravidade::Impede;
 constexpr auto PerdeDados = TGravidade::PerdeDados;
 constexpr auto CortaTexto = TGravidade::CortaTexto;
 
+// The ids ASql reads from AConnection that ADentro does not hold: the
+// findings that compare the desktop with the photos database.
+std::vector<TRegistroAchado> IdsSem(db::Connection& AConnection, const char* ASql, const TIdsConciliacao& ADentro) {
+    std::vector<TRegistroAchado> registros;
+    const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), {});
+    for (std::size_t r = 0; r < rs.rows; ++r)
+        if (!ADentro.contains(rs.columns[0].RawInt(r))) registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
+    return registros;
+}
+
 // Attachments whose content the photos database lacks: the file server
 // would get no file for them.
 std::vector<TRegistroAchado> AnexosSemConteudo(TContextoConciliacao& AContexto) {
-    const TIdsConciliacao& comConteudo = AContexto.AnexosComConteudo();
-    std::vector<TRegistroAchado> registros;
-    const db::ColumnSet rs = db::SelectColumns(AContexto.provider.ConDesktop,
-                                               db::ParseNamedParams("select id_anexo from documento_anexo"), {});
-    for (std::size_t r = 0; r < rs.rows; ++r)
-        if (!comConteudo.contains(rs.columns[0].RawInt(r)))
-            registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
-    return registros;
+    return IdsSem(AContexto.provider.ConDesktop, "select id_anexo from documento_anexo", AContexto.AnexosComConteudo());
 }
 
 // Profile photos whose person is not a desktop person.
 std::vector<TRegistroAchado> FotosSemPessoa(TContextoConciliacao& AContexto) {
-    const TIdsConciliacao& pessoas = AContexto.PessoasDesktop();
-    std::vector<TRegistroAchado> registros;
-    const db::ColumnSet rs =
-        db::SelectColumns(AContexto.provider.ConFotos, db::ParseNamedParams("select id_pessoa from fotos"), {});
-    for (std::size_t r = 0; r < rs.rows; ++r)
-        if (!pessoas.contains(rs.columns[0].RawInt(r)))
-            registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
-    return registros;
+    return IdsSem(AContexto.provider.ConFotos, "select id_pessoa from fotos", AContexto.PessoasDesktop());
 }
 
 }  // namespace
