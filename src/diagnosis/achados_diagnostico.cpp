@@ -18,7 +18,8 @@ std::vector<TRegistroAchado> IdsSem(db::Connection& AConnection, const char* ASq
     std::vector<TRegistroAchado> registros;
     const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), {});
     for (std::size_t r = 0; r < rs.rows; ++r)
-        if (!ADentro.contains(rs.columns[0].RawInt(r))) registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
+        if (!ADentro.contains(rs.columns[0].RawInt(r)))
+            registros.push_back({std::to_string(rs.columns[0].RawInt(r)), ""});
     return registros;
 }
 
@@ -31,6 +32,41 @@ std::vector<TRegistroAchado> AnexosSemConteudo(TContextoConciliacao& AContexto) 
 // Profile photos whose person is not a desktop person.
 std::vector<TRegistroAchado> FotosSemPessoa(TContextoConciliacao& AContexto) {
     return IdsSem(AContexto.provider.ConFotos, "select id_pessoa from fotos", AContexto.PessoasDesktop());
+}
+
+// Attendances naming a person, unit, professional or forwarding unit the
+// desktop lacks. Read once and looked up in memory: the attendances are the
+// largest desktop table, and a lookup per row and reference on the server
+// took most of the diagnosis.
+std::vector<TRegistroAchado> AtendimentosComReferenciaInexistente(TContextoConciliacao& AContexto) {
+    db::Connection& desktop = AContexto.provider.ConDesktop;
+    const TIdsConciliacao& pessoas = AContexto.PessoasDesktop();
+    const TIdsConciliacao unidades = IdsConciliacao(desktop, "select id_unidade from unidade");
+    const TIdsConciliacao profissionais =
+        IdsConciliacao(desktop, "select id_profissional from profissionais where trim(coalesce(cpf, cnpj, '')) <> ''");
+    const db::ColumnSet rs = db::SelectColumns(
+        desktop,
+        db::ParseNamedParams(
+            "select id_unidade, id_atendimento, id_pessoa, id_profissional, id_unidade_enc from atendimento"),
+        {});
+    const db::Column &unidade = rs.columns[0], &atendimento = rs.columns[1], &pessoa = rs.columns[2],
+                     &profissional = rs.columns[3], &unidadeEnc = rs.columns[4];
+    // A reference that is set and not among AIds; when AObrigatoria, a missing one too.
+    auto falta = [](const db::Column& ACol, std::size_t ALinha, const TIdsConciliacao& AIds, bool AObrigatoria) {
+        return ACol.IsNull(ALinha) ? AObrigatoria : !AIds.contains(ACol.RawInt(ALinha));
+    };
+    std::vector<TRegistroAchado> registros;
+    for (std::size_t r = 0; r < rs.rows; ++r) {
+        std::string valor;
+        if (falta(pessoa, r, pessoas, true)) valor += "pessoa ";
+        if (falta(unidade, r, unidades, true)) valor += "unidade ";
+        if (falta(profissional, r, profissionais, false)) valor += "profissional ";
+        if (falta(unidadeEnc, r, unidades, false)) valor += "unidade_enc";
+        if (valor.empty()) continue;
+        if (valor.back() == ' ') valor.pop_back();
+        registros.push_back({std::to_string(unidade.RawInt(r)) + "/" + std::to_string(atendimento.RawInt(r)), valor});
+    }
+    return registros;
 }
 
 }  // namespace
@@ -49,6 +85,10 @@ const char* TextoGravidade(TGravidade AGravidade) {
 
 const std::vector<TAchadoSpec>& AchadosDiagnostico() {
     // In the order the services meet them; the first that stops the run stops everything after it.
+    // A flag is iif(condition, 'text ', cast('' as varchar(1))): with a plain '' the
+    // server pads the empty branch to the text's length.
+    // Repetitions are counted with window functions: the desktop indexes neither domicilio, despesas
+    // nor logradouro's names, so a correlated count would read the whole table once per row.
     static const std::vector<TAchadoSpec> achados = {
         {"Projeto", "cota com fim de vigência fora do calendário", Impede, D,
          R"(select pj.id_projeto as chave, pj.dias_vigencia as valor
@@ -126,11 +166,11 @@ where not exists (select 1 from pessoa p where p.id_familia = f.id_familia))",
          R"(select x.chave, x.valor from (
   select f.id_familia as chave,
          trim(iif(f.id_unidade is not null and not exists (select 1 from unidade u where u.id_unidade = f.id_unidade),
-                  'unidade inexistente ', '')
+                  'unidade inexistente ', cast('' as varchar(1)))
            || iif(f.id_entrevistador is not null
                   and not exists (select 1 from profissionais prf where prf.id_profissional = f.id_entrevistador
                                   and trim(coalesce(prf.cpf, prf.cnpj, '')) <> ''),
-                  'entrevistador inexistente ou sem CPF/CNPJ', '')) as valor
+                  'entrevistador inexistente ou sem CPF/CNPJ', cast('' as varchar(1)))) as valor
   from familia f
   where exists (select 1 from pessoa p where p.id_familia = f.id_familia)) x
 where x.valor <> '')",
@@ -138,19 +178,19 @@ where x.valor <> '')",
         {"Domicílio", "domicílio não convertido, repetido na família ou com situação desconhecida", PerdeDados, D,
          R"(select x.chave, x.valor from (
   select coalesce(d.id_familia, '') || '/' || coalesce(d.id_situacao, '') || '/' || coalesce(d.dt_cadastro, '') as chave,
-         trim(iif(not exists (select 1 from pessoa p where p.id_familia = d.id_familia), 'familia inexistente ou sem pessoas ', '')
-           || iif((select count(*) from domicilio d2 where d2.id_familia = d.id_familia) > 1, 'mais de um domicilio na familia ', '')
-           || iif(d.id_situacao < 0 or d.id_situacao > 7, 'situacao fora de 0 a 7', '')) as valor
+         trim(iif(not exists (select 1 from pessoa p where p.id_familia = d.id_familia), 'familia inexistente ou sem pessoas ', cast('' as varchar(1)))
+           || iif(d.id_familia is not null and count(*) over (partition by d.id_familia) > 1,
+                  'mais de um domicilio na familia ', cast('' as varchar(1)))
+           || iif(d.id_situacao < 0 or d.id_situacao > 7, 'situacao fora de 0 a 7', cast('' as varchar(1)))) as valor
   from domicilio d) x
 where x.valor <> '')",
          "O domicílio não é ligado à família, ou fica com a situação errada."},
         {"Despesa", "despesa repetida ou de tipo inexistente", PerdeDados, D,
          R"(select distinct x.chave, x.valor from (
   select d.id_familia || '/' || coalesce(d.id_tipo_despesa, '') || '/' || coalesce(d.valor, '') as chave,
-         trim(iif(not exists (select 1 from tipo_despesa t where t.id_tipo_despesa = d.id_tipo_despesa), 'tipo inexistente ', '')
-           || iif((select count(*) from despesas d2 where d2.id_familia = d.id_familia
-                     and d2.id_tipo_despesa is not distinct from d.id_tipo_despesa
-                     and d2.valor is not distinct from d.valor) > 1, 'repetida', '')) as valor
+         trim(iif(not exists (select 1 from tipo_despesa t where t.id_tipo_despesa = d.id_tipo_despesa), 'tipo inexistente ', cast('' as varchar(1)))
+           || iif(d.id_familia is not null
+                  and count(*) over (partition by d.id_familia, d.id_tipo_despesa, d.valor) > 1, 'repetida', cast('' as varchar(1)))) as valor
   from despesas d) x
 where x.valor <> '')",
          "A despesa se junta a outra ou não é convertida."},
@@ -163,13 +203,15 @@ where coalesce(lgr.de_logradouro, '') <> ''
                   where t.id_tipo_logradouro = lgr.id_tipo_logradouro and t.de_tipo_logradouro is not null))",
          "A família fica sem rua no endereço."},
         {"Logradouro", "mesmo nome de rua em tipos diferentes", PerdeDados, D,
-         R"(select lgr.id_logradouro as chave, lgr.de_logradouro as valor
-from logradouro lgr
-inner join tipo_logradouro t on t.id_tipo_logradouro = lgr.id_tipo_logradouro
-where exists (select 1 from logradouro l2
-              inner join tipo_logradouro t2 on t2.id_tipo_logradouro = l2.id_tipo_logradouro
-              where l2.de_logradouro = lgr.de_logradouro
-                and t2.de_tipo_logradouro is distinct from t.de_tipo_logradouro))",
+         R"(select x.chave, x.valor from (
+  select lgr.id_logradouro as chave, lgr.de_logradouro as valor,
+         min(t.de_tipo_logradouro) over (partition by lgr.de_logradouro) as menor,
+         max(t.de_tipo_logradouro) over (partition by lgr.de_logradouro) as maior,
+         count(*) over (partition by lgr.de_logradouro) as ruas,
+         count(t.de_tipo_logradouro) over (partition by lgr.de_logradouro) as descritas
+  from logradouro lgr
+  inner join tipo_logradouro t on t.id_tipo_logradouro = lgr.id_tipo_logradouro) x
+where x.valor is not null and (x.menor <> x.maior or (x.descritas > 0 and x.descritas < x.ruas)))",
          "O endereço pode ficar com a rua de outro tipo."},
         {"Endereço", "bairro só em texto livre", PerdeDados, D,
          R"(select 'familia/' || f.id_familia as chave, f.bairro as valor
@@ -195,11 +237,11 @@ where not exists (select 1 from localizacao l where l.id_localizacao = coalesce(
         {"Unidade", "tipo de unidade fora de CRAS/CREAS/OUTRA exatos", PerdeDados, D,
          R"(select u.id_unidade as chave, u.tipo as valor
 from unidade u
-where u.tipo is not null and trim(trailing from u.tipo) not in ('CRAS', 'CREAS', 'OUTRA', ''))",
+where u.tipo is not null and trim(trailing from u.tipo) not in ('CRAS', 'CREAS', 'OUTRA', cast('' as varchar(1))))",
          "A unidade não conta como CRAS nem CREAS nos acompanhamentos do RMA."},
         {"Acompanhamento (RMA)", "participação PAIF/PAEFI em unidade de outro tipo", PerdeDados, D,
          R"(select distinct p.id_familia || '/' || pfp.id_unidade as chave,
-       iif(pr.tipo_suas = 1, 'PAIF', 'PAEFI') || ' em unidade de tipo ' || coalesce(u.tipo, '(unidade inexistente)') as valor
+       trim(iif(pr.tipo_suas = 1, 'PAIF', 'PAEFI')) || ' em unidade de tipo ' || coalesce(u.tipo, '(unidade inexistente)') as valor
 from pessoa p
 inner join projeto_familia_pessoa pfp on pfp.id_pessoa = p.id_pessoa
 inner join projeto pr on pr.id_projeto = pfp.id_projeto
@@ -212,33 +254,22 @@ where pr.tipo_suas in (1, 2) and p.id_familia is not null and pfp.id_unidade is 
         {"Profissional", "profissional sem CPF/CNPJ, com login sem usuário ou com várias unidades", PerdeDados, D,
          R"(select x.chave, x.valor from (
   select prf.id_profissional as chave,
-         trim(iif(trim(coalesce(nullif(trim(prf.cpf), ''), prf.cnpj, '')) = '', 'sem CPF/CNPJ (nao convertido) ', '')
+         trim(iif(trim(coalesce(nullif(trim(prf.cpf), ''), prf.cnpj, '')) = '', 'sem CPF/CNPJ (nao convertido) ', cast('' as varchar(1)))
            || iif(trim(coalesce(prf.cpf, prf.cnpj, '')) <> ''
                   and exists (select 1 from usuarios us where us.id_profissional = prf.id_profissional)
                   and (coalesce(prf.cpf, prf.cnpj) not similar to '%[0-9]%' or trim(coalesce(prf.nome, '')) = ''),
-                  'login sem usuario no fluxo ', '')
+                  'login sem usuario no fluxo ', cast('' as varchar(1)))
            || iif((select count(*) from profissional_unidade pu where pu.id_profissional = prf.id_profissional) > 1,
-                  'varias unidades', '')) as valor
+                  'varias unidades', cast('' as varchar(1)))) as valor
   from profissionais prf) x
 where x.valor <> '')",
          "O profissional não é convertido, fica sem usuário ou fica numa unidade só."},
         {"Atendimento", "atendimento com pessoa, unidade, profissional ou unidade de encaminhamento inexistente",
-         PerdeDados, D,
-         R"(select x.chave, x.valor from (
-  select a.id_unidade || '/' || a.id_atendimento as chave,
-         trim(iif(not exists (select 1 from pessoa p where p.id_pessoa = a.id_pessoa), 'pessoa ', '')
-           || iif(not exists (select 1 from unidade u where u.id_unidade = a.id_unidade), 'unidade ', '')
-           || iif(a.id_profissional is not null
-                  and not exists (select 1 from profissionais prf where prf.id_profissional = a.id_profissional
-                                  and trim(coalesce(prf.cpf, prf.cnpj, '')) <> ''), 'profissional ', '')
-           || iif(a.id_unidade_enc is not null
-                  and not exists (select 1 from unidade u where u.id_unidade = a.id_unidade_enc), 'unidade_enc', '')) as valor
-  from atendimento a) x
-where x.valor <> '')",
-         "O atendimento não é convertido, ou fica sem pessoa, unidade ou profissional na web."},
+         PerdeDados, D, nullptr, "O atendimento não é convertido, ou fica sem pessoa, unidade ou profissional na web.",
+         &AtendimentosComReferenciaInexistente},
         {"Visita", "visita sem pessoa", PerdeDados, D,
          R"(select v.id_unidade || '/' || v.id_visita as chave,
-       iif(v.id_entrevistado is null, 'sem entrevistado e familia sem pessoas', 'entrevistado inexistente') as valor
+       trim(iif(v.id_entrevistado is null, 'sem entrevistado e familia sem pessoas', 'entrevistado inexistente')) as valor
 from visitas v
 where (v.id_entrevistado is null and not exists (select 1 from pessoa p where p.id_familia = v.id_familia))
    or (v.id_entrevistado is not null and not exists (select 1 from pessoa p where p.id_pessoa = v.id_entrevistado)))",
@@ -255,8 +286,8 @@ from atendimento_grupo g where coalesce(g.encaminhamento, '') <> '')",
          "O texto de encaminhamento não é gravado na web."},
         {"Atendimento coletivo", "participante de pessoa ou atendimento inexistente", PerdeDados, D,
          R"(select agp.id_unidade || '/' || agp.id_atendimento_grupo || '/' || agp.id_pessoa as chave,
-       iif(not exists (select 1 from atendimento_grupo g where g.id_unidade = agp.id_unidade
-                         and g.id_atendimento_grupo = agp.id_atendimento_grupo), 'atendimento inexistente', 'pessoa inexistente') as valor
+       trim(iif(not exists (select 1 from atendimento_grupo g where g.id_unidade = agp.id_unidade
+                         and g.id_atendimento_grupo = agp.id_atendimento_grupo), 'atendimento inexistente', 'pessoa inexistente')) as valor
 from atendimento_grupo_pessoa agp
 where not exists (select 1 from pessoa p where p.id_pessoa = agp.id_pessoa)
    or not exists (select 1 from atendimento_grupo g where g.id_unidade = agp.id_unidade
@@ -290,12 +321,12 @@ where av.id_solicitante is null
         {"Benefício", "concessão de benefício, pessoa, unidade ou profissional inexistente", PerdeDados, D,
          R"(select x.chave, x.valor from (
   select bp.id as chave,
-         trim(iif(not exists (select 1 from beneficio b where b.id_beneficio = bp.id_beneficio), 'beneficio ', '')
-           || iif(not exists (select 1 from pessoa p where p.id_pessoa = bp.id_pessoa), 'pessoa ', '')
-           || iif(not exists (select 1 from unidade u where u.id_unidade = bp.id_unidade), 'unidade ', '')
+         trim(iif(not exists (select 1 from beneficio b where b.id_beneficio = bp.id_beneficio), 'beneficio ', cast('' as varchar(1)))
+           || iif(not exists (select 1 from pessoa p where p.id_pessoa = bp.id_pessoa), 'pessoa ', cast('' as varchar(1)))
+           || iif(not exists (select 1 from unidade u where u.id_unidade = bp.id_unidade), 'unidade ', cast('' as varchar(1)))
            || iif(bp.id_profissional is not null
                   and not exists (select 1 from profissionais prf where prf.id_profissional = bp.id_profissional
-                                  and trim(coalesce(prf.cpf, prf.cnpj, '')) <> ''), 'profissional', '')) as valor
+                                  and trim(coalesce(prf.cpf, prf.cnpj, '')) <> ''), 'profissional', cast('' as varchar(1)))) as valor
   from beneficio_pessoa bp) x
 where x.valor <> '')",
          "A concessão não é convertida, ou fica sem pessoa, unidade ou profissional."},
@@ -308,16 +339,16 @@ where coalesce(s.de_status, '') not in ('CONCEDIDO', 'A CONCEDER', 'CANCELADO', 
         {"Projeto", "participação em projeto inexistente, de pessoa inexistente ou sem início", PerdeDados, D,
          R"(select x.chave, x.valor from (
   select pfp.id_projeto || '/' || coalesce(pfp.id_pessoa, '') || '/' || coalesce(pfp.dt_inicio, '') as chave,
-         trim(iif(not exists (select 1 from projeto pj where pj.id_projeto = pfp.id_projeto), 'projeto ', '')
-           || iif(not exists (select 1 from pessoa p where p.id_pessoa = pfp.id_pessoa), 'pessoa ', '')
-           || iif(pfp.dt_inicio is null, 'sem inicio', '')) as valor
+         trim(iif(not exists (select 1 from projeto pj where pj.id_projeto = pfp.id_projeto), 'projeto ', cast('' as varchar(1)))
+           || iif(not exists (select 1 from pessoa p where p.id_pessoa = pfp.id_pessoa), 'pessoa ', cast('' as varchar(1)))
+           || iif(pfp.dt_inicio is null, 'sem inicio', cast('' as varchar(1)))) as valor
   from projeto_familia_pessoa pfp) x
 where x.valor <> '')",
          "A participação não é convertida."},
         {"Contrato", "contrato, concessão ou item que não chega inteiro ao web", PerdeDados, D,
          R"(select 'contrato/' || ct.id_contrato as chave,
-       trim(iif(not exists (select 1 from entidade e where e.id_entidade = ct.id_entidade), 'entidade ', '')
-         || iif(not exists (select 1 from unidade u where u.id_unidade = ct.id_unidade), 'unidade', '')) as valor
+       trim(iif(not exists (select 1 from entidade e where e.id_entidade = ct.id_entidade), 'entidade ', cast('' as varchar(1)))
+         || iif(not exists (select 1 from unidade u where u.id_unidade = ct.id_unidade), 'unidade', cast('' as varchar(1)))) as valor
 from contrato ct
 where not exists (select 1 from entidade e where e.id_entidade = ct.id_entidade)
    or not exists (select 1 from unidade u where u.id_unidade = ct.id_unidade)

@@ -4,6 +4,7 @@
 
 #include "db/named_params.h"
 #include "db/statement.h"
+#include "diagnosis/leitores_diagnostico.h"
 #include "run/conversion_driver.h"
 
 namespace qor {
@@ -29,30 +30,9 @@ std::vector<TRegistroAchado> Registros(db::Connection& AConnection, const char* 
     return registros;
 }
 
-// A snapshot that only reads, for as long as the diagnosis lasts, so that
-// every count sees the same moment and nothing can be written.
-class TLeituraDiagnostico {
-public:
-    explicit TLeituraDiagnostico(db::Connection& AConnection) : FConnection(AConnection) {
-        FConnection.StartReadOnlyTransaction();
-    }
-    ~TLeituraDiagnostico() {
-        try {
-            FConnection.Rollback();
-        } catch (...) {
-            // It only read.
-        }
-    }
-    TLeituraDiagnostico(const TLeituraDiagnostico&) = delete;
-    TLeituraDiagnostico& operator=(const TLeituraDiagnostico&) = delete;
-
-private:
-    db::Connection& FConnection;
-};
-
-TVolumes Volumes(TProviderConnection& AProvider, const std::vector<TEntidadeDiagnosticada>& AEntidades) {
+// The files and bytes of contents the photos database holds.
+TVolumes Conteudos(TProviderConnection& AProvider) {
     TVolumes volumes;
-    for (const auto& entidade : AEntidades) volumes.registros += entidade.desktop;
     for (const char* sql : {"select count(*), sum(octet_length(anexo)) from anexos where anexo is not null",
                             "select count(*), sum(octet_length(foto1)) from fotos where foto1 is not null"}) {
         const db::ResultSet rs = Ler(AProvider.ConFotos, sql);
@@ -60,6 +40,20 @@ TVolumes Volumes(TProviderConnection& AProvider, const std::vector<TEntidadeDiag
         if (!rs.rows[0][1].IsNull()) volumes.bytes += rs.rows[0][1].AsInt64();
     }
     return volumes;
+}
+
+// The entity's desktop count and the rules the desktop data decides.
+TEntidadeDiagnosticada DiagnosticarEntidade(TContextoConciliacao& AContexto, const TEntidadeSpec& ASpec) {
+    TEntidadeDiagnosticada entidade{ASpec.nome, ContarNoDesktop(AContexto, ASpec), {}, true};
+    for (const TRegraEntidade& regra : ASpec.regras) {
+        if (regra.base == TBaseConciliacao::Web || regra.doMapa) {
+            entidade.completa = false;
+            continue;
+        }
+        TRegraConciliacao aplicada = AplicarRegra(AContexto, regra);
+        if (aplicada.quantidade != 0) entidade.regras.push_back(std::move(aplicada));
+    }
+    return entidade;
 }
 
 std::string Milhares(std::int64_t AValor) {
@@ -110,28 +104,35 @@ std::string TDiagnostico::Texto() const {
 
 TDiagnostico Diagnosticar(TProviderConnection& AProvider, const TTaxas& ATaxas) {
     const auto inicio = Clock::now();
-    TLeituraDiagnostico desktop(AProvider.ConDesktop), fotos(AProvider.ConFotos);
-    const TMapaLido semMapa;  // before the run, no record was written yet
-    TContextoConciliacao contexto(AProvider, semMapa);
+    const std::vector<TEntidadeSpec>& entidades = EntidadesConciliadas();
+    const std::vector<TAchadoSpec>& achados = AchadosDiagnostico();
     TDiagnostico diagnostico;
-    for (const TEntidadeSpec& spec : EntidadesConciliadas()) {
-        TEntidadeDiagnosticada entidade{spec.nome, ContarNoDesktop(contexto, spec), {}, true};
-        for (const TRegraEntidade& regra : spec.regras) {
-            if (regra.base == TBaseConciliacao::Web || regra.doMapa) {
-                entidade.completa = false;
-                continue;
-            }
-            TRegraConciliacao aplicada = AplicarRegra(contexto, regra);
-            if (aplicada.quantidade != 0) entidade.regras.push_back(std::move(aplicada));
-        }
-        diagnostico.entidades.push_back(std::move(entidade));
-    }
-    for (const TAchadoSpec& spec : AchadosDiagnostico()) {
-        TAchado achado{spec.entidade, spec.nome, spec.gravidade, spec.consequencia, {}};
-        achado.registros = spec.listar ? spec.listar(contexto) : Registros(Base(AProvider, spec.base), spec.sql);
-        if (!achado.registros.empty()) diagnostico.achados.push_back(std::move(achado));
-    }
-    diagnostico.volumes = Volumes(AProvider, diagnostico.entidades);
+    diagnostico.entidades.resize(entidades.size());
+    std::vector<std::optional<TAchado>> encontrados(achados.size());
+    TVolumes arquivos;
+
+    // Each task fills its own slot; the findings go first, as they are the longest reads.
+    std::vector<TTarefaDiagnostico> tarefas;
+    for (std::size_t i = 0; i < achados.size(); ++i)
+        tarefas.emplace_back([&, i](TContextoConciliacao& AContexto) {
+            const TAchadoSpec& spec = achados[i];
+            std::vector<TRegistroAchado> registros =
+                spec.listar ? spec.listar(AContexto) : Registros(Base(AContexto.provider, spec.base), spec.sql);
+            if (!registros.empty())
+                encontrados[i] =
+                    TAchado{spec.entidade, spec.nome, spec.gravidade, spec.consequencia, std::move(registros)};
+        });
+    for (std::size_t i = 0; i < entidades.size(); ++i)
+        tarefas.emplace_back([&, i](TContextoConciliacao& AContexto) {
+            diagnostico.entidades[i] = DiagnosticarEntidade(AContexto, entidades[i]);
+        });
+    tarefas.emplace_back([&](TContextoConciliacao& AContexto) { arquivos = Conteudos(AContexto.provider); });
+    ExecutarEmDoisLeitores(AProvider, tarefas);
+
+    for (auto& achado : encontrados)
+        if (achado) diagnostico.achados.push_back(std::move(*achado));
+    diagnostico.volumes = arquivos;
+    for (const auto& entidade : diagnostico.entidades) diagnostico.volumes.registros += entidade.desktop;
     diagnostico.estimativa = Estimar(diagnostico.volumes, ATaxas);
     diagnostico.duracao = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - inicio);
     return diagnostico;

@@ -34,9 +34,10 @@ std::optional<double> DuracaoDaConversao(const json& ARelatorio) {
 }  // namespace
 
 TTaxas TaxasDeReferencia() {
-    // large: about 4 million records in 75 s; city: 13.5 GB of contents at
-    // about 34 MB/s, the server's work on one core; 17 s of scripts.
-    return {50000, 34e6, 17, "taxas de referência (2 núcleos, servidor na mesma máquina)"};
+    // Desktop records, as the diagnosis counts them (large: 719,089 records
+    // in 75 s of services, which wrote 4 million rows); city: 13.5 GB of
+    // contents at about 34 MB/s, the server's work on one core; 17 s of scripts.
+    return {9500, 34e6, 17, "taxas de referência (2 núcleos, servidor na mesma máquina)"};
 }
 
 TTaxas TaxasDaPasta(const std::filesystem::path& AParent) {

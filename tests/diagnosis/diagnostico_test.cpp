@@ -31,32 +31,51 @@ protected:
     TProviderConnection provider_;
 };
 
-// Each planted fault is found, with the record it lies in.
+// Each planted fault is found, with the records it lies in and the value at
+// fault, which names every reference the record lacks.
 TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
     dbs_.desktop->Exec({
-        "insert into atendimento (id_unidade, id_atendimento) values (3, 1000000)",
+        "insert into atendimento (id_unidade, id_atendimento, id_unidade_enc) values (3, 1000000, 77)",
         "insert into visitas (id_unidade, id_visita) values (4, 2147000000)",
         "insert into agenda_atendimento (id_agenda_atend, data, hora) values (9, '9999-12-31', '22:00')",
         "insert into familia (id_familia) values (12)",
         "insert into documento_anexo (id_anexo, extensao) values (7, '.pdf')",
         "insert into documento_anexo (id_anexo, extensao) values (8, '.pdf')",
+        "insert into domicilio (id_familia, id_situacao) values (12, 9)",
+        "insert into despesas (id_familia, id_tipo_despesa, valor) values (12, 5, 10)",
+        "insert into despesas (id_familia, id_tipo_despesa, valor) values (12, 5, 10)",
+        "insert into tipo_logradouro (id_tipo_logradouro, de_tipo_logradouro) values (1, 'RUA')",
+        "insert into tipo_logradouro (id_tipo_logradouro, de_tipo_logradouro) values (2, null)",
+        "insert into logradouro (id_logradouro, id_tipo_logradouro, de_logradouro) values (1, 1, 'BRASIL')",
+        "insert into logradouro (id_logradouro, id_tipo_logradouro, de_logradouro) values (2, 2, 'BRASIL')",
+        "insert into logradouro (id_logradouro, id_tipo_logradouro, de_logradouro) values (3, 1, 'PAZ')",
     });
     dbs_.fotos->Exec({"insert into anexos (id_anexo, anexo) values (8, null)",
                       "insert into fotos (id_pessoa, foto1) values (10000000, x'FFD8')"});
     const struct {
         const char* nome;
         TGravidade gravidade;
-        TRegistroAchado registro;
+        std::vector<TRegistroAchado> registros;
     } casos[] = {
-        {"atendimento com código a partir de 1000000", TGravidade::Impede, {"3/1000000", "1000000"}},
-        {"visita com código acima de 2146483647", TGravidade::Impede, {"4/2147000000", "2148000000"}},
+        {"atendimento com código a partir de 1000000", TGravidade::Impede, {{"3/1000000", "1000000"}}},
+        {"visita com código acima de 2146483647", TGravidade::Impede, {{"4/2147000000", "2148000000"}}},
         {"agendamento em 31/12/9999 a partir das 21h",
          TGravidade::Impede,
-         {"agenda_atendimento/9", "9999-12-31 22:00:00.0000"}},
-        {"família sem pessoas", TGravidade::PerdeDados, {"12", ""}},
-        {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {"7", ""}},
-        {"anexo com conteúdo nulo", TGravidade::PerdeDados, {"8", "conteudo nulo"}},
-        {"foto de pessoa inexistente", TGravidade::PerdeDados, {"10000000", ""}},
+         {{"agenda_atendimento/9", "9999-12-31 22:00:00.0000"}}},
+        {"família sem pessoas", TGravidade::PerdeDados, {{"12", ""}}},
+        {"atendimento com pessoa, unidade, profissional ou unidade de encaminhamento inexistente",
+         TGravidade::PerdeDados,
+         {{"3/1000000", "pessoa unidade unidade_enc"}}},
+        {"domicílio não convertido, repetido na família ou com situação desconhecida",
+         TGravidade::PerdeDados,
+         {{"12/9/", "familia inexistente ou sem pessoas situacao fora de 0 a 7"}}},
+        {"despesa repetida ou de tipo inexistente",
+         TGravidade::PerdeDados,
+         {{"12/5/10.00", "tipo inexistente repetida"}}},
+        {"mesmo nome de rua em tipos diferentes", TGravidade::PerdeDados, {{"1", "BRASIL"}, {"2", "BRASIL"}}},
+        {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {{"7", ""}}},
+        {"anexo com conteúdo nulo", TGravidade::PerdeDados, {{"8", "conteudo nulo"}}},
+        {"foto de pessoa inexistente", TGravidade::PerdeDados, {{"10000000", ""}}},
     };
     const TDiagnostico diagnostico = Diagnosticar(provider_, TaxasDeReferencia());
     EXPECT_TRUE(diagnostico.Impede());
@@ -64,9 +83,11 @@ TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
         const TAchado* achado = Achado(diagnostico, caso.nome);
         ASSERT_TRUE(achado) << caso.nome << "\n" << diagnostico.Texto();
         EXPECT_EQ(achado->gravidade, caso.gravidade) << caso.nome;
-        ASSERT_EQ(achado->registros.size(), 1u) << caso.nome;
-        EXPECT_EQ(achado->registros[0].chave, caso.registro.chave) << caso.nome;
-        EXPECT_EQ(achado->registros[0].valor, caso.registro.valor) << caso.nome;
+        std::vector<std::pair<std::string, std::string>> achados, esperados;
+        for (const auto& r : achado->registros) achados.emplace_back(r.chave, r.valor);
+        for (const auto& r : caso.registros) esperados.emplace_back(r.chave, r.valor);
+        std::sort(achados.begin(), achados.end());
+        EXPECT_EQ(achados, esperados) << caso.nome;
     }
 }
 
@@ -112,7 +133,7 @@ TEST_F(Diagnostico, TheFolderListsEachFindingsRecordsInACsvFile) {
 TEST(EstimativaDuracao, TheLastRunAfterADiagnosisScalesTheRates) {
     const fs::path pasta = fs::temp_directory_path() / ("estimativa-" + std::to_string(::getpid()));
     fs::remove_all(pasta);
-    const TVolumes volumes{500000, 10, 340000000};
+    const TVolumes volumes{95000, 10, 340000000};
     const TEstimativa referencia = Estimar(volumes, TaxasDeReferencia());
     EXPECT_EQ(referencia.duracao.count(), 17 + 10 + 10);
     EXPECT_EQ(TaxasDaPasta(pasta).origem, TaxasDeReferencia().origem) << "no record: the reference rates";
