@@ -31,6 +31,11 @@ std::optional<double> DuracaoDaConversao(const json& ARelatorio) {
     return segundos > 0 ? std::optional(segundos) : std::nullopt;
 }
 
+double Segundos(const TVolumes& AVolumes, const TTaxas& ATaxas) {
+    return ATaxas.segundosFixos + static_cast<double>(AVolumes.registros) / ATaxas.registrosPorSegundo +
+           static_cast<double>(AVolumes.bytes) / ATaxas.bytesPorSegundo;
+}
+
 }  // namespace
 
 TTaxas TaxasDeReferencia() {
@@ -62,10 +67,14 @@ TTaxas TaxasDaPasta(const std::filesystem::path& AParent) {
             continue;
         const std::string carimbo = Carimbo(nome, kDiagnostico);
         if (carimbo > conversao || carimbo <= diagnostico) continue;
+        // Its volumes, not its estimate: the reference rates may have changed since.
         const json feito = Ler(entrada.path() / "diagnostico.json");
-        if (!feito.is_object() || feito.value("estimativa_segundos", 0.0) <= 0) continue;
+        if (!feito.is_object()) continue;
+        const TVolumes volumes{feito.value("registros", std::int64_t{0}), feito.value("arquivos", std::int64_t{0}),
+                               feito.value("bytes", std::int64_t{0})};
+        if (volumes.registros <= 0) continue;
         diagnostico = carimbo;
-        estimada = feito.value("estimativa_segundos", 0.0);
+        estimada = Segundos(volumes, taxas);
     }
     if (diagnostico.empty()) return taxas;
     const double fator = real / estimada;
@@ -78,10 +87,7 @@ TTaxas TaxasDaPasta(const std::filesystem::path& AParent) {
 }
 
 TEstimativa Estimar(const TVolumes& AVolumes, const TTaxas& ATaxas) {
-    const double segundos = ATaxas.segundosFixos +
-                            static_cast<double>(AVolumes.registros) / ATaxas.registrosPorSegundo +
-                            static_cast<double>(AVolumes.bytes) / ATaxas.bytesPorSegundo;
-    return {std::chrono::seconds(std::llround(segundos)), ATaxas.origem};
+    return {std::chrono::seconds(std::llround(Segundos(AVolumes, ATaxas))), ATaxas.origem};
 }
 
 }  // namespace qor

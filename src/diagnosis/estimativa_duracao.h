@@ -34,8 +34,9 @@ struct TEstimativa {
 TTaxas TaxasDeReferencia();
 
 // The reference rates scaled by how the last clean run under AParent
-// compared with the estimate the diagnosis made before it, in the same
-// folder; the reference rates when there is no such pair.
+// compared with what the reference rates give for the volumes the
+// diagnosis before it read, in the same folder; the reference rates when
+// there is no such pair.
 TTaxas TaxasDaPasta(const std::filesystem::path& AParent);
 
 TEstimativa Estimar(const TVolumes& AVolumes, const TTaxas& ATaxas);

@@ -128,8 +128,8 @@ TEST_F(Diagnostico, TheFolderListsEachFindingsRecordsInACsvFile) {
 }
 
 // The estimate learns from the last clean run how fast this server is: the
-// run took twice what the diagnosis before it estimated, so the next
-// estimate of the same volumes doubles.
+// run took twice what the reference rates give for the volumes the diagnosis
+// before it read, so the next estimate of the same volumes doubles.
 TEST(EstimativaDuracao, TheLastRunAfterADiagnosisScalesTheRates) {
     const fs::path pasta = fs::temp_directory_path() / ("estimativa-" + std::to_string(::getpid()));
     fs::remove_all(pasta);
@@ -139,16 +139,19 @@ TEST(EstimativaDuracao, TheLastRunAfterADiagnosisScalesTheRates) {
     EXPECT_EQ(TaxasDaPasta(pasta).origem, TaxasDeReferencia().origem) << "no record: the reference rates";
 
     fs::create_directories(pasta / "diagnostico-20261201-100000");
-    std::ofstream(pasta / "diagnostico-20261201-100000" / "diagnostico.json") << R"({"estimativa_segundos": 50})";
+    // Its estimate was made with other rates; its volumes are what count.
+    std::ofstream(pasta / "diagnostico-20261201-100000" / "diagnostico.json")
+        << R"({"estimativa_segundos": 50, "registros": 95000, "arquivos": 10, "bytes": 340000000})";
     fs::create_directories(pasta / "conversao-20261201-110000");
     std::ofstream(pasta / "conversao-20261201-110000" / "relatorio.json")
-        << R"({"resultado": "sucesso", "scripts": [{"segundos": 20}], "servicos": [{"segundos": 80}]})";
+        << R"({"resultado": "sucesso", "scripts": [{"segundos": 20}], "servicos": [{"segundos": 54}]})";
     // A later failed run and a diagnosis made after the run teach nothing.
     fs::create_directories(pasta / "conversao-20261202-110000");
     std::ofstream(pasta / "conversao-20261202-110000" / "relatorio.json")
         << R"({"resultado": "falha_servico", "servicos": [{"segundos": 1}]})";
     fs::create_directories(pasta / "diagnostico-20261201-120000");
-    std::ofstream(pasta / "diagnostico-20261201-120000" / "diagnostico.json") << R"({"estimativa_segundos": 1})";
+    std::ofstream(pasta / "diagnostico-20261201-120000" / "diagnostico.json")
+        << R"({"estimativa_segundos": 1, "registros": 1})";
 
     const TTaxas taxas = TaxasDaPasta(pasta);
     EXPECT_EQ(Estimar(volumes, taxas).duracao.count(), 2 * referencia.duracao.count());
