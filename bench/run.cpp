@@ -9,7 +9,10 @@
 // baseline, the peak resident memory of the run and, last,
 // "ratio run/raw: X.XX" (the services' time over the baseline's rows and
 // contents together). A run of the whole list is then reconciled, on a line
-// of its own ("Conciliação"), outside the services' time.
+// of its own ("Conciliação"), outside the services' time; such a run is
+// diagnosed first ("Diagnóstico": its time and estimate against the
+// conversion's, and the counts it predicted that the reconciliation did not
+// find).
 //
 //   run [--until SERVICE] [--sample small|large|city|<persons>] [--file-sizes smallest|real]
 //
@@ -20,8 +23,8 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -30,12 +33,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/provider_connection.h"
 #include "db/detail/text.h"
 #include "db/statement.h"
+#include "diagnosis/diagnostico.h"
 #include "reconciliation/conciliacao.h"
 #include "run/conversion_driver.h"
 #include "run/mapa_sqlite.h"
@@ -77,8 +82,10 @@ Sample PristineSample(const std::string& size, const std::string& fileSizes) {
 // Copies of the databases a run writes; the photos database is only read.
 Sample WorkingCopy(const Sample& pristine) {
     Sample copy = pristine;
-    for (auto [from, to] : {std::pair{&pristine.desktop, &copy.desktop}, {&pristine.web, &copy.web},
-                            {&pristine.fileserver, &copy.fileserver}, {&pristine.papyrant, &copy.papyrant}}) {
+    for (auto [from, to] : {std::pair{&pristine.desktop, &copy.desktop},
+                            {&pristine.web, &copy.web},
+                            {&pristine.fileserver, &copy.fileserver},
+                            {&pristine.papyrant, &copy.papyrant}}) {
         *to = from->parent_path() / (from->stem().string() + "-run.fdb");
         fs::copy_file(*from, *to, fs::copy_options::overwrite_existing);
     }
@@ -195,8 +202,8 @@ private:
 
 // Bytes of the contents the file-server database holds.
 std::int64_t StoredContentBytes(db::Connection& file_server) {
-    static const db::ParsedStatement kBytes = db::ParseNamedParams(
-        "select cast(coalesce(sum(octet_length(conteudo_arq)), 0) as bigint) from gr_arquivos");
+    static const db::ParsedStatement kBytes =
+        db::ParseNamedParams("select cast(coalesce(sum(octet_length(conteudo_arq)), 0) as bigint) from gr_arquivos");
     return db::Select(file_server, kBytes, {}).rows.at(0).at(0).AsInt64();
 }
 
@@ -210,6 +217,36 @@ long PeakRssMiB() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;  // kB
     return -1;
+}
+
+// The counts the diagnosis before the run predicted that the
+// reconciliation after it counted otherwise, one line each; and how many
+// counts were compared.
+std::pair<std::vector<std::string>, int> PredictionsMissed(const TDiagnostico& diagnosis, const TConciliacao& counted) {
+    std::vector<std::string> missed;
+    int compared = 0;
+    for (const TEntidadeDiagnosticada& predicted : diagnosis.entidades) {
+        const auto entity = std::find_if(counted.entidades.begin(), counted.entidades.end(),
+                                         [&](const TEntidadeConciliada& e) { return e.nome == predicted.nome; });
+        if (entity == counted.entidades.end()) {
+            missed.push_back(predicted.nome + ": not reconciled");
+            continue;
+        }
+        auto compare = [&](const std::string& what, std::int64_t expected, std::int64_t actual) {
+            ++compared;
+            if (expected != actual)
+                missed.push_back(
+                    fmt::format("{}: {} predicted {}, reconciled {}", predicted.nome, what, expected, actual));
+        };
+        compare("desktop", predicted.desktop, entity->desktop);
+        if (predicted.completa) compare("web", predicted.Esperado(), entity->web);
+        for (const TRegraConciliacao& rule : predicted.regras) {
+            const auto applied = std::find_if(entity->regras.begin(), entity->regras.end(),
+                                              [&](const TRegraConciliacao& r) { return r.texto == rule.texto; });
+            compare(rule.texto, rule.quantidade, applied == entity->regras.end() ? 0 : applied->quantidade);
+        }
+    }
+    return {missed, compared};
 }
 
 }  // namespace
@@ -237,6 +274,13 @@ int main(int argc, char** argv) {
         Open(provider.ConFileServer, run.fileserver, db::ServerUser::Sysdba);
         Open(provider.ConPapyrant, run.papyrant, db::ServerUser::Sysdba);
         ChooseSampleMunicipio(provider);
+
+        // A whole run is diagnosed first, as an operator would: its time, its
+        // estimate and its predictions are checked against the run's.
+        std::optional<TDiagnostico> diagnosis;
+        double diagnosis_seconds = 0;
+        if (until.empty())
+            diagnosis_seconds = Seconds([&] { diagnosis = Diagnosticar(provider, TaxasDeReferencia()); });
 
         TargetRows target_rows(run);
         MeasuringLog log(target_rows);
@@ -269,11 +313,23 @@ int main(int argc, char** argv) {
         if (report.resultado != TRunOutcome::Clean) throw std::runtime_error(report.mensagemFinal);
         // The reconciliation every run of the whole list ends with.
         if (until.empty()) {
-            std::string veredito;
+            std::optional<TConciliacao> conciliacao;
             const fs::path mapa = report.registro / TMapaSqlite::kArquivo;
-            const double segundos = Seconds([&] { veredito = Conciliar(provider, mapa).Veredito(); });
-            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, veredito.c_str());
+            const double segundos = Seconds([&] { conciliacao = Conciliar(provider, mapa); });
+            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, conciliacao->Veredito().c_str());
             std::printf("%-24s %15.1f MiB\n", "Mapa da conversão", fs::file_size(mapa) / 1048576.0);
+            double conversion = 0;
+            for (const TServiceResult& s : report.servicos) conversion += s.segundos;
+            for (const TScriptResult& script : report.scripts) conversion += script.segundos;
+            const auto [missed, compared] = PredictionsMissed(*diagnosis, *conciliacao);
+            std::printf(
+                "%-24s %15s %9.3f s  estimate %lld s, conversion (services and scripts) %.1f s, "
+                "diagnosis/conversion %.3f\n",
+                "Diagnóstico", "", diagnosis_seconds, static_cast<long long>(diagnosis->estimativa.duracao.count()),
+                conversion, diagnosis_seconds / conversion);
+            std::printf("predictions: %d counts compared with the reconciliation, %zu differ\n", compared,
+                        missed.size());
+            for (const std::string& line : missed) std::printf("  %s\n", line.c_str());
         }
 
         provider.ConDesktop.Close();
@@ -291,8 +347,8 @@ int main(int argc, char** argv) {
 
         std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "run", static_cast<long long>(rows), seconds,
                     rows / seconds);
-        std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "raw packed insert", static_cast<long long>(rows),
-                    raw, rows / raw);
+        std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "raw packed insert", static_cast<long long>(rows), raw,
+                    rows / raw);
         std::printf("%-24s %10lld files %8.3f s %10.1f MB/s\n", "raw contents",
                     static_cast<long long>(contents.contents), contents.seconds,
                     contents.bytes / kMiB / contents.seconds);
