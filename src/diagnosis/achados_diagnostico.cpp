@@ -88,7 +88,9 @@ const std::vector<TAchadoSpec>& AchadosDiagnostico() {
     // A flag is iif(condition, 'text ', cast('' as varchar(1))): with a plain '' the
     // server pads the empty branch to the text's length.
     // Repetitions are counted with window functions: the desktop indexes neither domicilio, despesas
-    // nor logradouro's names, so a correlated count would read the whole table once per row.
+    // nor logradouro's names, so a correlated count would read the whole table once per row; for
+    // the same reason a lookup by a column without index joins a grouped table, which the server
+    // hashes, and a visit is found by its key (id_visita = id_atendimento - 1000000), never by a sum.
     static const std::vector<TAchadoSpec> achados = {
         {"Projeto", "cota com fim de vigência fora do calendário", Impede, D,
          R"(select pj.id_projeto as chave, pj.dias_vigencia as valor
@@ -380,8 +382,9 @@ where p.id_cartorio is not null
 union all
 select p.id_pessoa, p.nome_cartorio || ' (nome repetido na tabela cartorio)'
 from pessoa p
-where (select count(*) from cartorio c where c.cartorio = p.nome_cartorio) > 1
-  and (coalesce(p.folha, '') <> '' or coalesce(p.ncertidao, '') <> '' or coalesce(p.certidao_obito, '') <> ''))",
+inner join (select c.cartorio from cartorio c group by c.cartorio having count(*) > 1) repetido
+  on repetido.cartorio = p.nome_cartorio
+where (coalesce(p.folha, '') <> '' or coalesce(p.ncertidao, '') <> '' or coalesce(p.certidao_obito, '') <> ''))",
          "A certidão fica ligada ao cartório errado."},
         {"Pessoa, profissional e família", "data nula gravada como 30/12/1899", PerdeDados, D,
          R"(select 'pessoa/' || p.id_pessoa as chave, 'sem data de nascimento' as valor from pessoa p where p.data_nascimento is null
@@ -400,7 +403,7 @@ where not exists (select 1 from pessoa p where p.id_pessoa = ane.id_pessoa)
   and not exists (select 1 from familia f where f.id_familia = ane.id_familia
                     and exists (select 1 from pessoa p where p.id_familia = f.id_familia))
   and not exists (select 1 from atendimento a where a.id_unidade = ane.id_unidade and a.id_atendimento = ane.id_atendimento)
-  and not exists (select 1 from visitas v where v.id_unidade = ane.id_unidade and v.id_visita + 1000000 = ane.id_atendimento
+  and not exists (select 1 from visitas v where v.id_unidade = ane.id_unidade and v.id_visita = ane.id_atendimento - 1000000
                     and coalesce(v.id_entrevistado, (select min(p.id_pessoa) from pessoa p
                                                      where p.id_familia = v.id_familia)) is not null))",
          "O anexo não vai para o servidor de arquivos."},

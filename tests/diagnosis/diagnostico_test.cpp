@@ -49,6 +49,13 @@ TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
         "insert into logradouro (id_logradouro, id_tipo_logradouro, de_logradouro) values (1, 1, 'BRASIL')",
         "insert into logradouro (id_logradouro, id_tipo_logradouro, de_logradouro) values (2, 2, 'BRASIL')",
         "insert into logradouro (id_logradouro, id_tipo_logradouro, de_logradouro) values (3, 1, 'PAZ')",
+        "insert into cartorio (id_cartorio, cartorio) values (1, 'CARTORIO A')",
+        "insert into cartorio (id_cartorio, cartorio) values (2, 'CARTORIO A')",
+        "insert into pessoa (id_pessoa, nome_cartorio, folha) values (50, 'CARTORIO A', '12')",
+        // The first attachment's visit has its person; the second's visit does not exist.
+        "insert into visitas (id_unidade, id_visita, id_entrevistado) values (5, 10, 50)",
+        "insert into documento_anexo (id_anexo, id_unidade, id_atendimento) values (9, 5, 1000010)",
+        "insert into documento_anexo (id_anexo, id_unidade, id_atendimento) values (10, 5, 1000011)",
     });
     dbs_.fotos->Exec({"insert into anexos (id_anexo, anexo) values (8, null)",
                       "insert into fotos (id_pessoa, foto1) values (10000000, x'FFD8')"});
@@ -73,7 +80,11 @@ TEST_F(Diagnostico, EachFaultIsReportedWithItsRecord) {
          TGravidade::PerdeDados,
          {{"12/5/10.00", "tipo inexistente repetida"}}},
         {"mesmo nome de rua em tipos diferentes", TGravidade::PerdeDados, {{"1", "BRASIL"}, {"2", "BRASIL"}}},
-        {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {{"7", ""}}},
+        {"certidão ligada a cartório por código com outro nome, ou a nome de cartório repetido",
+         TGravidade::PerdeDados,
+         {{"50", "CARTORIO A (nome repetido na tabela cartorio)"}}},
+        {"anexo sem dono convertido", TGravidade::PerdeDados, {{"10", "//5/1000011"}, {"7", "///"}, {"8", "///"}}},
+        {"anexo sem conteúdo no banco de fotos", TGravidade::PerdeDados, {{"10", ""}, {"7", ""}, {"9", ""}}},
         {"anexo com conteúdo nulo", TGravidade::PerdeDados, {{"8", "conteudo nulo"}}},
         {"foto de pessoa inexistente", TGravidade::PerdeDados, {{"10000000", ""}}},
     };
