@@ -20,8 +20,8 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -77,8 +77,10 @@ Sample PristineSample(const std::string& size, const std::string& fileSizes) {
 // Copies of the databases a run writes; the photos database is only read.
 Sample WorkingCopy(const Sample& pristine) {
     Sample copy = pristine;
-    for (auto [from, to] : {std::pair{&pristine.desktop, &copy.desktop}, {&pristine.web, &copy.web},
-                            {&pristine.fileserver, &copy.fileserver}, {&pristine.papyrant, &copy.papyrant}}) {
+    for (auto [from, to] : {std::pair{&pristine.desktop, &copy.desktop},
+                            {&pristine.web, &copy.web},
+                            {&pristine.fileserver, &copy.fileserver},
+                            {&pristine.papyrant, &copy.papyrant}}) {
         *to = from->parent_path() / (from->stem().string() + "-run.fdb");
         fs::copy_file(*from, *to, fs::copy_options::overwrite_existing);
     }
@@ -195,8 +197,8 @@ private:
 
 // Bytes of the contents the file-server database holds.
 std::int64_t StoredContentBytes(db::Connection& file_server) {
-    static const db::ParsedStatement kBytes = db::ParseNamedParams(
-        "select cast(coalesce(sum(octet_length(conteudo_arq)), 0) as bigint) from gr_arquivos");
+    static const db::ParsedStatement kBytes =
+        db::ParseNamedParams("select cast(coalesce(sum(octet_length(conteudo_arq)), 0) as bigint) from gr_arquivos");
     return db::Select(file_server, kBytes, {}).rows.at(0).at(0).AsInt64();
 }
 
@@ -269,10 +271,14 @@ int main(int argc, char** argv) {
         if (report.resultado != TRunOutcome::Clean) throw std::runtime_error(report.mensagemFinal);
         // The reconciliation every run of the whole list ends with.
         if (until.empty()) {
-            std::string veredito;
             const fs::path mapa = report.registro / TMapaSqlite::kArquivo;
-            const double segundos = Seconds([&] { veredito = Conciliar(provider, mapa).Veredito(); });
-            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, veredito.c_str());
+            TConciliacao conciliacao;
+            const double segundos = Seconds([&] { conciliacao = Conciliar(provider, mapa, kLeitoresConciliacao); });
+            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, conciliacao.Veredito().c_str());
+            // Where its time went, part by part; and, when it failed, why.
+            for (const auto& [parte, parteSegundos] : conciliacao.tempos)
+                std::printf("  %-22s %15s %9.3f s\n", parte.c_str(), "", parteSegundos);
+            if (!conciliacao.Aprovada()) std::fprintf(stderr, "%s", conciliacao.Texto().c_str());
             std::printf("%-24s %15.1f MiB\n", "Mapa da conversão", fs::file_size(mapa) / 1048576.0);
         }
 
@@ -291,8 +297,8 @@ int main(int argc, char** argv) {
 
         std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "run", static_cast<long long>(rows), seconds,
                     rows / seconds);
-        std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "raw packed insert", static_cast<long long>(rows),
-                    raw, rows / raw);
+        std::printf("%-24s %10lld rows %9.3f s %10.0f rows/s\n", "raw packed insert", static_cast<long long>(rows), raw,
+                    rows / raw);
         std::printf("%-24s %10lld files %8.3f s %10.1f MB/s\n", "raw contents",
                     static_cast<long long>(contents.contents), contents.seconds,
                     contents.bytes / kMiB / contents.seconds);

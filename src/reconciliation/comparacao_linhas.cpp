@@ -19,8 +19,11 @@ void TComparacaoLinhas::Comparar(std::string_view AEntidade, const std::string& 
     if (AValorDesktop != AValorWeb) Divergir(AEntidade, ADesktop, AWeb, ACampo, AValorDesktop, AValorWeb);
 }
 
-TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql) {
-    const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), {});
+TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql,
+                            const std::vector<db::Value>& AParams) {
+    std::vector<db::Column> parametros(AParams.size());
+    for (std::size_t i = 0; i < AParams.size(); ++i) parametros[i].Set(0, AParams[i]);
+    const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), parametros);
     TLinhasPorChave linhas;
     linhas.reserve(rs.rows);
     for (std::size_t r = 0; r < rs.rows; ++r) {
@@ -50,11 +53,18 @@ std::vector<std::int64_t> ChavesDesdeAPrimeira(db::Connection& AConnection, cons
     std::int64_t primeira = entradas.front().web;
     for (const auto& entrada : entradas) primeira = std::min(primeira, entrada.web);
     std::vector<std::int64_t> chaves;
-    const db::ResultSet rs = db::Select(
-        AConnection, db::ParseNamedParams("select " + AChave + " from " + ATabela + " where " + AChave + " >= :primeira"),
-        {db::Value::Int(primeira)});
+    const db::ResultSet rs =
+        db::Select(AConnection,
+                   db::ParseNamedParams("select " + AChave + " from " + ATabela + " where " + AChave + " >= :primeira"),
+                   {db::Value::Int(primeira)});
     for (const auto& row : rs.rows) chaves.push_back(row[0].AsInt64());
     return chaves;
+}
+
+std::unordered_map<std::string, std::vector<std::int64_t>> Todas(const TMapaLido& AMapa, std::string_view AEntidade) {
+    std::unordered_map<std::string, std::vector<std::int64_t>> todas;
+    for (const auto& entrada : AMapa.Entradas(AEntidade)) todas[entrada.desktop].push_back(entrada.web);
+    return todas;
 }
 
 std::string JuntarOrdenados(std::vector<std::string> AItens) {
@@ -62,6 +72,13 @@ std::string JuntarOrdenados(std::vector<std::string> AItens) {
     std::string texto;
     for (const auto& item : AItens) texto += (texto.empty() ? "" : "; ") + item;
     return texto;
+}
+
+std::string Digitos(const std::string& ATexto) {
+    std::string digitos;
+    for (const char c : ATexto)
+        if (c >= '0' && c <= '9') digitos += c;
+    return digitos;
 }
 
 }  // namespace qor
