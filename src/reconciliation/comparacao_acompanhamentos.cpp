@@ -55,14 +55,11 @@ TComparacaoLinhas CompararAcompanhamentos(TContextoLinhas& AContexto) {
         if (!unidade || !prontuario) continue;
         ++c.comparados;
         porProntuario[std::to_string(*prontuario)].push_back(std::to_string(*unidade) + "|" + d[2]);
-        const auto idWeb = mapa.Web(e, origem);
-        const auto w = idWeb ? atendimentos.find(std::to_string(*idWeb)) : atendimentos.end();
-        if (w == atendimentos.end()) {
-            c.Divergir(e, origem, ChaveWeb(idWeb), "registro", "família em acompanhamento", "sem atendimento na web");
-            continue;
-        }
-        c.Comparar(e, origem, std::to_string(*idWeb), "unidade", std::to_string(*unidade), w->second.front()[0]);
-        c.Comparar(e, origem, std::to_string(*idWeb), "data", d[2], w->second.front()[1]);
+        std::string chave;
+        const auto* w = LinhaDoMapa(c, mapa, e, origem, atendimentos, "família em acompanhamento", chave);
+        if (!w) continue;
+        c.Comparar(e, origem, chave, "unidade", std::to_string(*unidade), (*w)[0]);
+        c.Comparar(e, origem, chave, "data", d[2], (*w)[1]);
     }
     for (const auto& [origem, id] : mapa.Entradas(e))
         if (!desktop.contains(origem))

@@ -50,14 +50,10 @@ TComparacaoLinhas CompararContratos(TContextoLinhas& AContexto) {
     for (const auto& [id, linhas] : contratos) {
         ++c.comparados;
         const auto& d = linhas.front();
-        const auto idWeb = mapa.Web(e, id);
-        const auto w = idWeb ? contratosWeb.find(std::to_string(*idWeb)) : contratosWeb.end();
-        if (w == contratosWeb.end()) {
-            c.Divergir(e, id, ChaveWeb(idWeb), "registro", "contrato do desktop", "sem contrato na web");
-            continue;
-        }
-        const std::string chave = std::to_string(*idWeb);
-        const auto& v = w->second.front();
+        std::string chave;
+        const auto* w = LinhaDoMapa(c, mapa, e, id, contratosWeb, "contrato do desktop", chave);
+        if (!w) continue;
+        const auto& v = *w;
         c.Comparar(e, id, chave, "local", ChaveOuZero(mapa, entidade::kLocal, d[0]), v[0]);
         c.Comparar(e, id, chave, "unidade", ChaveOuZero(mapa, entidade::kUnidade, d[1]), v[1]);
         for (std::size_t k = 0; k < std::size(kCamposContrato); ++k)
@@ -73,15 +69,11 @@ TComparacaoLinhas CompararContratos(TContextoLinhas& AContexto) {
         ++c.comparados;
         auto d = linhas.front();
         d[0] = ChaveWeb(mapa.Web(entidade::kContrato, d[0]));
-        const auto idWeb = mapa.Web(e, id);
-        const auto w = idWeb ? concessoesWeb.find(std::to_string(*idWeb)) : concessoesWeb.end();
-        if (w == concessoesWeb.end()) {
-            c.Divergir(e, id, ChaveWeb(idWeb), "registro", "concessão do desktop", "sem concessão na web");
-            continue;
-        }
-        const std::string chave = std::to_string(*idWeb);
+        std::string chave;
+        const auto* w = LinhaDoMapa(c, mapa, e, id, concessoesWeb, "concessão do desktop", chave);
+        if (!w) continue;
         for (std::size_t k = 0; k < std::size(kCamposConcessao); ++k)
-            c.Comparar(e, id, chave, kCamposConcessao[k], d[k], w->second.front()[k]);
+            c.Comparar(e, id, chave, kCamposConcessao[k], d[k], (*w)[k]);
         c.Comparar(e, id, chave, "itens", JuntarOrdenados(Coluna(itens, id)), JuntarOrdenados(Coluna(itensWeb, chave)));
     }
     return c;

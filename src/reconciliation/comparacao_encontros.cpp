@@ -36,15 +36,10 @@ TComparacaoLinhas CompararEncontros(TContextoLinhas& AContexto) {
     const TLinhasPorChave presencas = LerPorChave(provider.ConWeb, kPresencasWeb);
     for (const auto& [origem, linhas] : LerPorChave(provider.ConDesktop, kColetivosDesktop)) {
         ++c.comparados;
-        const auto idWeb = mapa.Web(e, origem);
-        const auto w = idWeb ? web.find(std::to_string(*idWeb)) : web.end();
-        if (w == web.end()) {
-            c.Divergir(e, origem, ChaveWeb(idWeb), "registro", "atendimento coletivo com participantes",
-                       "sem encontro na web");
-            continue;
-        }
-        const std::string chave = std::to_string(*idWeb);
-        const auto& v = w->second.front();
+        std::string chave;
+        const auto* w = LinhaDoMapa(c, mapa, e, origem, web, "atendimento coletivo com participantes", chave);
+        if (!w) continue;
+        const auto& v = *w;
         c.Comparar(e, origem, chave, "atendimento", ChaveWeb(mapa.Web(entidade::kAtendimentoColetivo, origem)), v[0]);
         c.Comparar(e, origem, chave, "data", linhas.front()[0], v[1]);
         c.Comparar(e, origem, chave, "hora", linhas.front()[1], v[2]);

@@ -33,10 +33,10 @@ std::string SemPontuacao(const std::string& ACep) {
     return cep;
 }
 
-// The address fields in the order of kCampos. An address has one free-text
-// name: the street typed on the family when its registered street has no
-// description, else the neighbourhood typed on it when the registered one
-// has none.
+// The address fields in the order of kCampos: the registered street, or
+// the street typed on the family when the registered one has no
+// description; the registered neighbourhood, or the one typed on the family
+// when the registered one has none and the street is a registered one.
 std::vector<std::string> Esperado(const std::vector<std::string>& AD) {
     const bool semRua = AD[kRuaCadastrada].empty();
     return {semRua ? AD[kEndereco] : AD[kRuaCadastrada],

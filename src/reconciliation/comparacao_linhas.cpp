@@ -36,6 +36,18 @@ TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql
     return linhas;
 }
 
+const std::vector<std::string>* LinhaDoMapa(TComparacaoLinhas& AComparacao, const TMapaLido& AMapa,
+                                            std::string_view AEntidade, const std::string& ADesktop,
+                                            const TLinhasPorChave& AWeb, std::string_view AOrigem,
+                                            std::string& AChave) {
+    const auto idWeb = AMapa.Web(AEntidade, ADesktop);
+    AChave = ChaveWeb(idWeb);
+    const auto linha = idWeb ? AWeb.find(AChave) : AWeb.end();
+    if (linha != AWeb.end()) return &linha->second.front();
+    AComparacao.Divergir(AEntidade, ADesktop, AChave, "registro", std::string(AOrigem), "sem registro na web");
+    return nullptr;
+}
+
 std::string ChaveWeb(const std::optional<std::int64_t>& AChave) { return AChave ? std::to_string(*AChave) : ""; }
 
 std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::string& AChave, std::size_t AColuna) {

@@ -53,6 +53,12 @@ using TLinhasPorChave = std::unordered_map<std::string, std::vector<std::vector<
 TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql,
                             const std::vector<db::Value>& AParams = {});
 
+// The web row the map gives the desktop record ADesktop of AEntidade, its
+// key into AChave; none, and a divergence saying what (AOrigem) has no web
+// row, when the map or AWeb has none.
+const std::vector<std::string>* LinhaDoMapa(TComparacaoLinhas& AComparacao, const TMapaLido& AMapa,
+                                            std::string_view AEntidade, const std::string& ADesktop,
+                                            const TLinhasPorChave& AWeb, std::string_view AOrigem, std::string& AChave);
 // The web key as the report writes it; "" for none.
 std::string ChaveWeb(const std::optional<std::int64_t>& AChave);
 // A column of the rows of one key, in their order; empty when the key has none.

@@ -83,14 +83,10 @@ TComparacaoLinhas CompararPessoas(TContextoLinhas& AContexto) {
     for (const auto& [id, linhas] : profissionais) {
         const std::vector<std::string>& d = linhas.front();
         ++c.comparados;
-        const auto idWeb = AContexto.mapa.Web(ep, id);
-        const auto linhaWeb = idWeb ? web.find(std::to_string(*idWeb)) : web.end();
-        if (linhaWeb == web.end()) {
-            c.Divergir(ep, id, ChaveWeb(idWeb), "registro", "profissional do desktop", "sem pessoa na web");
-            continue;
-        }
-        const std::string chave = std::to_string(*idWeb);
-        const std::vector<std::string>& w = linhaWeb->second.front();
+        std::string chave;
+        const auto* linhaWeb = LinhaDoMapa(c, AContexto.mapa, ep, id, web, "profissional do desktop", chave);
+        if (!linhaWeb) continue;
+        const std::vector<std::string>& w = *linhaWeb;
         c.Comparar(ep, id, chave, "nome", d[0], w[0]);
         c.Comparar(ep, id, chave, "documento", Digitos(TStringUtils::EmBranco(d[1]) ? d[2] : d[1]), w[2]);
     }

@@ -40,14 +40,9 @@ void CompararNomes(TComparacaoLinhas& AComparacao, const TMapaLido& AMapa, std::
                    const TLinhasPorChave& ADesktop, const TLinhasPorChave& AWeb) {
     for (const auto& [id, linhas] : ADesktop) {
         ++AComparacao.comparados;
-        const auto idWeb = AMapa.Web(AEntidade, id);
-        const auto w = idWeb ? AWeb.find(std::to_string(*idWeb)) : AWeb.end();
-        if (w == AWeb.end())
-            AComparacao.Divergir(AEntidade, id, ChaveWeb(idWeb), "registro", "programa do desktop",
-                                 "sem programa na web");
-        else
-            AComparacao.Comparar(AEntidade, id, std::to_string(*idWeb), "nome", linhas.front()[0],
-                                 w->second.front()[0]);
+        std::string chave;
+        if (const auto* w = LinhaDoMapa(AComparacao, AMapa, AEntidade, id, AWeb, "programa do desktop", chave))
+            AComparacao.Comparar(AEntidade, id, chave, "nome", linhas.front()[0], (*w)[0]);
     }
 }
 
@@ -68,12 +63,9 @@ TComparacaoLinhas CompararBeneficios(TContextoLinhas& AContexto) {
     for (const auto& [id, linhas] : LerPorChave(provider.ConDesktop, kConcessoesDesktop)) {
         ++c.comparados;
         const auto& d = linhas.front();
-        const auto idWeb = mapa.Web(e, id);
-        const auto w = idWeb ? web.find(std::to_string(*idWeb)) : web.end();
-        if (w == web.end()) {
-            c.Divergir(e, id, ChaveWeb(idWeb), "registro", "concessão do desktop", "sem concessão na web");
-            continue;
-        }
+        std::string chave;
+        const auto* w = LinhaDoMapa(c, mapa, e, id, web, "concessão do desktop", chave);
+        if (!w) continue;
         // A grant without professional is the conversion professional's.
         const auto profissional = d[5] == "-1" ? std::optional<std::int64_t>(kProfissionalConversao)
                                                : mapa.Web(entidade::kProfissional, d[5]);
@@ -84,7 +76,7 @@ TComparacaoLinhas CompararBeneficios(TContextoLinhas& AContexto) {
                                         d[4],
                                         ChaveWeb(profissional)};
         for (std::size_t k = 0; k < std::size(kCamposConcessao); ++k)
-            c.Comparar(e, id, std::to_string(*idWeb), kCamposConcessao[k], esperado[k], w->second.front()[k]);
+            c.Comparar(e, id, chave, kCamposConcessao[k], esperado[k], (*w)[k]);
     }
     return c;
 }

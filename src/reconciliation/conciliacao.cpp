@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "data/web_catalog.h"
 #include "db/named_params.h"
@@ -376,8 +377,11 @@ TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::pa
     try {
         ler(AProvider);
     } catch (...) {
+        // A stop, a lost server: the other readers give up at once too.
         falha = std::current_exception();
         proximo = trabalhos.size();
+        for (const auto& outras : conexoes)
+            for (const db::Connection* conexao : std::as_const(*outras).Conexoes()) conexao->Abandon();
     }
     for (std::thread& leitor : leitores) leitor.join();
     for (const std::exception_ptr& f : falhas)
