@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
             std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, conciliacao.Veredito().c_str());
             // Where its time went, part by part; and, when it failed, why.
             for (const auto& [parte, parteSegundos] : conciliacao.tempos)
-                std::printf("  %-22s %15s %9.3f s\n", parte.c_str(), "", parteSegundos);
+                std::printf("  %9.3f s  %s\n", parteSegundos, parte.c_str());
             if (!conciliacao.Aprovada()) std::fprintf(stderr, "%s", conciliacao.Texto().c_str());
             std::printf("%-24s %15.1f MiB\n", "Mapa da conversão", fs::file_size(mapa) / 1048576.0);
         }
