@@ -24,14 +24,19 @@ TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql
     std::vector<db::Column> parametros(AParams.size());
     for (std::size_t i = 0; i < AParams.size(); ++i) parametros[i].Set(0, AParams[i]);
     const db::ColumnSet rs = db::SelectColumns(AConnection, db::ParseNamedParams(ASql), parametros);
+    // A text is copied once, straight from its column.
+    const auto texto = [](const db::Column& AColuna, std::size_t ALinha) {
+        if (AColuna.IsNull(ALinha)) return std::string();
+        if (!AColuna.IsMixed() && AColuna.GetKind() == db::Kind::Text) return std::string(AColuna.Bytes(ALinha));
+        return AColuna.Get(ALinha).AsString();
+    };
     TLinhasPorChave linhas;
     linhas.reserve(rs.rows);
     for (std::size_t r = 0; r < rs.rows; ++r) {
         std::vector<std::string> valores;
         valores.reserve(rs.columns.size() - 1);
-        for (std::size_t c = 1; c < rs.columns.size(); ++c)
-            valores.push_back(rs.columns[c].IsNull(r) ? std::string() : rs.columns[c].Get(r).AsString());
-        linhas[rs.columns[0].Get(r).AsString()].push_back(std::move(valores));
+        for (std::size_t c = 1; c < rs.columns.size(); ++c) valores.push_back(texto(rs.columns[c], r));
+        linhas[texto(rs.columns[0], r)].push_back(std::move(valores));
     }
     return linhas;
 }

@@ -220,6 +220,9 @@ constexpr TComparar kComparacoes[] = {
     &CompararAtendimentos, &CompararEncontros,       &CompararAgendamentos,        &CompararAcompanhamentos,
     &CompararCadastros,    &CompararLocais,          &CompararContratos,           &CompararBeneficios,
     &CompararProjetos,     &RegistrosSemOrigem};
+// The checks that read the most, handed out first so that the readers end
+// close together.
+constexpr TComparar kLongas[] = {&CompararAtendimentos, &CompararPessoas, &CompararPessoasFluxo, &RegistrosSemOrigem};
 
 }  // namespace
 
@@ -332,11 +335,13 @@ TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::pa
         TContextoLinhas linhas{AConexoes, mapa};
         return (conciliacao.comparacoes.front() = CompararArquivos(linhas, servidor)).tipo;
     });
-    for (std::size_t k = 0; k < std::size(kComparacoes); ++k)
-        trabalhos.emplace_back([&, k](TProviderConnection& AConexoes, TContextoConciliacao&) {
-            TContextoLinhas linhas{AConexoes, mapa};
-            return (conciliacao.comparacoes[k + 1] = kComparacoes[k](linhas)).tipo;
-        });
+    for (const bool longas : {true, false})
+        for (std::size_t k = 0; k < std::size(kComparacoes); ++k)
+            if ((std::find(std::begin(kLongas), std::end(kLongas), kComparacoes[k]) != std::end(kLongas)) == longas)
+                trabalhos.emplace_back([&, k](TProviderConnection& AConexoes, TContextoConciliacao&) {
+                    TContextoLinhas linhas{AConexoes, mapa};
+                    return (conciliacao.comparacoes[k + 1] = kComparacoes[k](linhas)).tipo;
+                });
     for (std::size_t k = 0; k < specs.size(); ++k)
         trabalhos.emplace_back([&, k](TProviderConnection&, TContextoConciliacao& AContexto) {
             return "contagem: " + (conciliacao.entidades[k] = ConciliarEntidade(AContexto, specs[k])).nome;
