@@ -313,15 +313,19 @@ int main(int argc, char** argv) {
         if (report.resultado != TRunOutcome::Clean) throw std::runtime_error(report.mensagemFinal);
         // The reconciliation every run of the whole list ends with.
         if (until.empty()) {
-            std::optional<TConciliacao> conciliacao;
             const fs::path mapa = report.registro / TMapaSqlite::kArquivo;
-            const double segundos = Seconds([&] { conciliacao = Conciliar(provider, mapa); });
-            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, conciliacao->Veredito().c_str());
+            TConciliacao conciliacao;
+            const double segundos = Seconds([&] { conciliacao = Conciliar(provider, mapa, kLeitoresConciliacao); });
+            std::printf("%-24s %15s %9.3f s  %s\n", "Conciliação", "", segundos, conciliacao.Veredito().c_str());
+            // Where its time went, part by part; and, when it failed, why.
+            for (const auto& [parte, parteSegundos] : conciliacao.tempos)
+                std::printf("  %9.3f s  %s\n", parteSegundos, parte.c_str());
+            if (!conciliacao.Aprovada()) std::fprintf(stderr, "%s", conciliacao.Texto().c_str());
             std::printf("%-24s %15.1f MiB\n", "Mapa da conversão", fs::file_size(mapa) / 1048576.0);
             double conversion = 0;
             for (const TServiceResult& s : report.servicos) conversion += s.segundos;
             for (const TScriptResult& script : report.scripts) conversion += script.segundos;
-            const auto [missed, compared] = PredictionsMissed(*diagnosis, *conciliacao);
+            const auto [missed, compared] = PredictionsMissed(*diagnosis, conciliacao);
             std::printf(
                 "%-24s %15s %9.3f s  estimate %lld s, conversion (services and scripts) %.1f s, "
                 "diagnosis/conversion %.3f\n",

@@ -39,7 +39,7 @@ int RunReconcile(const std::string& AConfigFile, std::ostream& AOut, std::ostrea
     }
     try {
         const auto mapa = registro / TMapaSqlite::kArquivo;
-        const TConciliacao conciliacao = Conciliar(provider, mapa);
+        const TConciliacao conciliacao = Conciliar(provider, mapa, kLeitoresConciliacao);
         GravarDetalhesConciliacao(conciliacao, mapa, registro);
         AOut << conciliacao.Texto();
         AOut << "Detalhes: " << (registro / "conciliacao").string() << " e " << mapa.string() << "\n";

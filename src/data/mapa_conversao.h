@@ -20,19 +20,33 @@ public:
 
 // The kinds of record the map knows, as it names them.
 namespace entidade {
-inline constexpr std::string_view kUnidade = "unidade";                         // desktop unit id -> id_uni
+inline constexpr std::string_view kUnidade = "unidade";  // desktop unit id -> id_uni
+inline constexpr std::string_view kLocal = "local";      // desktop entity id -> id_loc
+// Neighbourhoods by their description, streets by "<type>/<description>",
+// registry offices by their name.
+inline constexpr std::string_view kBairro = "bairro";                           // -> id_bai
+inline constexpr std::string_view kLogradouro = "logradouro";                   // -> id_log
+inline constexpr std::string_view kCartorio = "cartorio";                       // -> id_car
+inline constexpr std::string_view kContrato = "contrato";                       // desktop contract id -> id_con
+inline constexpr std::string_view kConcessaoContrato = "concessao_contrato";    // desktop concession id -> id_cco
 inline constexpr std::string_view kPessoa = "pessoa";                           // desktop person id -> id_pes
 inline constexpr std::string_view kPessoaProfissional = "pessoa_profissional";  // desktop professional id -> id_pes
 inline constexpr std::string_view kProfissional = "profissional";               // desktop professional id -> id_prf
 // A desktop person without a family gets one of their own: its family,
 // dwelling and case record are keyed "pessoa/<desktop person id>".
-inline constexpr std::string_view kDomicilio = "domicilio";    // desktop family id -> id_dom
-inline constexpr std::string_view kFamilia = "familia";        // desktop family id -> id_fam
-inline constexpr std::string_view kProntuario = "prontuario";  // desktop family id -> id_pro
+inline constexpr std::string_view kDomicilio = "domicilio";                     // desktop family id -> id_dom
+inline constexpr std::string_view kFamilia = "familia";                         // desktop family id -> id_fam
+inline constexpr std::string_view kProntuario = "prontuario";                   // desktop family id -> id_pro
+inline constexpr std::string_view kBeneficio = "beneficio";                     // desktop benefit id -> id_pbn
+inline constexpr std::string_view kConcessaoBeneficio = "concessao_beneficio";  // beneficio_pessoa id -> id_pbc
+inline constexpr std::string_view kProjeto = "projeto";                         // desktop project id -> id_pbn
+// A project participation: "<desktop project>/<desktop person>".
+inline constexpr std::string_view kParticipacao = "participacao";  // -> id_pbp
 // Attendances and visits are keyed "<desktop unit>/<desktop id>".
 inline constexpr std::string_view kAtendimento = "atendimento";                   // -> id_ate
 inline constexpr std::string_view kVisita = "visita";                             // -> id_ate
 inline constexpr std::string_view kAtendimentoColetivo = "atendimento_coletivo";  // -> id_ate
+inline constexpr std::string_view kEncontro = "encontro";  // a group attendance's session -> id_enc
 // The monthly report's follow-up attendance: "<desktop family>/<desktop unit>".
 inline constexpr std::string_view kAtendimentoRma = "atendimento_rma";        // -> id_ate
 inline constexpr std::string_view kAgendamento = "agendamento";               // id_agenda_atend -> id_agd

@@ -18,13 +18,6 @@ std::string Moradia(const std::string& ASituacao) {
     return situacao >= 0 && situacao < 8 ? kMoradias[situacao] : "";
 }
 
-// Every web key of each desktop key of AEntidade.
-std::unordered_map<std::string, std::vector<std::int64_t>> Todas(const TMapaLido& AMapa, std::string_view AEntidade) {
-    std::unordered_map<std::string, std::vector<std::int64_t>> todas;
-    for (const auto& entrada : AMapa.Entradas(AEntidade)) todas[entrada.desktop].push_back(entrada.web);
-    return todas;
-}
-
 std::string Lista(const std::vector<std::int64_t>& AChaves) {
     std::vector<std::string> textos;
     for (const std::int64_t chave : AChaves) textos.push_back(std::to_string(chave));

@@ -13,6 +13,7 @@
 
 #include "data/mapa_conversao.h"
 #include "data/provider_connection.h"
+#include "db/value.h"
 #include "reconciliation/mapa_lido.h"
 
 namespace qor {
@@ -49,8 +50,15 @@ struct TContextoLinhas {
 // Every row of ASql, each value as text (NULL as the empty text), grouped by
 // the first column's text; within a key, rows keep the statement's order.
 using TLinhasPorChave = std::unordered_map<std::string, std::vector<std::vector<std::string>>>;
-TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql);
+TLinhasPorChave LerPorChave(db::Connection& AConnection, const std::string& ASql,
+                            const std::vector<db::Value>& AParams = {});
 
+// The web row the map gives the desktop record ADesktop of AEntidade, its
+// key into AChave; none, and a divergence saying what (AOrigem) has no web
+// row, when the map or AWeb has none.
+const std::vector<std::string>* LinhaDoMapa(TComparacaoLinhas& AComparacao, const TMapaLido& AMapa,
+                                            std::string_view AEntidade, const std::string& ADesktop,
+                                            const TLinhasPorChave& AWeb, std::string_view AOrigem, std::string& AChave);
 // The web key as the report writes it; "" for none.
 std::string ChaveWeb(const std::optional<std::int64_t>& AChave);
 // A column of the rows of one key, in their order; empty when the key has none.
@@ -60,11 +68,25 @@ std::vector<std::string> Coluna(const TLinhasPorChave& ALinhas, const std::strin
 std::vector<std::int64_t> ChavesDesdeAPrimeira(db::Connection& AConnection, const TMapaLido& AMapa,
                                                std::string_view AEntidade, const std::string& ATabela,
                                                const std::string& AChave);
+// Every web key of each desktop key of AEntidade, in the map's order.
+std::unordered_map<std::string, std::vector<std::int64_t>> Todas(const TMapaLido& AMapa, std::string_view AEntidade);
 // A set of values as one text, sorted, so that two sets compare as texts.
 std::string JuntarOrdenados(std::vector<std::string> AItens);
+// Only the ASCII digits of a text, in their order.
+std::string Digitos(const std::string& ATexto);
 
 // The checks, each reading what it needs.
 TComparacaoLinhas CompararPessoas(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararPessoasDetalhes(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararFamilias(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararEnderecosDomicilios(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararCadastros(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararLocais(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararContratos(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararBeneficios(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararProjetos(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararEncontros(TContextoLinhas& AContexto);
+TComparacaoLinhas CompararAcompanhamentos(TContextoLinhas& AContexto);
 TComparacaoLinhas CompararDomicilios(TContextoLinhas& AContexto);
 TComparacaoLinhas CompararProntuarios(TContextoLinhas& AContexto);
 TComparacaoLinhas CompararAtendimentos(TContextoLinhas& AContexto);

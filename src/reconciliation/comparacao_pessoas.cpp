@@ -2,6 +2,7 @@
 // the flow person that web person points at.
 
 #include "reconciliation/comparacao_linhas.h"
+#include "text/string_utils.h"
 
 namespace qor {
 namespace {
@@ -31,13 +32,6 @@ constexpr const char* kMembrosWeb =
     "select fpe.id_pes_fpe, fpe.id_fam_fpe from qor_familia_pessoa fpe order by fpe.id_fpe";
 constexpr const char* kRendasWeb =
     "select pre.id_pes_pre, pre.id_tre_pre, cast(pre.valor_pre as numeric(15,2)) from qor_pessoa_renda pre";
-
-std::string Digitos(const std::string& ATexto) {
-    std::string digitos;
-    for (const char c : ATexto)
-        if (c >= '0' && c <= '9') digitos += c;
-    return digitos;
-}
 
 }  // namespace
 
@@ -79,6 +73,22 @@ TComparacaoLinhas CompararPessoas(TContextoLinhas& AContexto) {
         if (const auto r = rendas.find(chave); r != rendas.end())
             for (const auto& renda : r->second) rendasWeb.push_back(renda[0] + ":" + renda[1]);
         c.Comparar(e, id, chave, "rendas", JuntarOrdenados(rendasDesktop), JuntarOrdenados(rendasWeb));
+    }
+
+    // A professional's person: name, and the taxpayer number or, when that
+    // is blank, the company number.
+    const TLinhasPorChave profissionais = LerPorChave(
+        provider.ConDesktop, "select prf.id_profissional, prf.nome, prf.cpf, prf.cnpj from profissionais prf");
+    const std::string_view ep = entidade::kPessoaProfissional;
+    for (const auto& [id, linhas] : profissionais) {
+        const std::vector<std::string>& d = linhas.front();
+        ++c.comparados;
+        std::string chave;
+        const auto* linhaWeb = LinhaDoMapa(c, AContexto.mapa, ep, id, web, "profissional do desktop", chave);
+        if (!linhaWeb) continue;
+        const std::vector<std::string>& w = *linhaWeb;
+        c.Comparar(ep, id, chave, "nome", d[0], w[0]);
+        c.Comparar(ep, id, chave, "documento", Digitos(TStringUtils::EmBranco(d[1]) ? d[2] : d[1]), w[2]);
     }
     return c;
 }

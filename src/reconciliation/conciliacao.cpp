@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 
 #include "data/web_catalog.h"
 #include "db/named_params.h"
@@ -31,9 +38,12 @@ std::vector<std::string> Chaves(db::Connection& AConnection, const std::string& 
 
 db::Connection& Base(TProviderConnection& AProvider, TBaseConciliacao ABase) {
     switch (ABase) {
-        case TBaseConciliacao::Desktop: return AProvider.ConDesktop;
-        case TBaseConciliacao::Fotos: return AProvider.ConFotos;
-        case TBaseConciliacao::Web: return AProvider.ConWeb;
+        case TBaseConciliacao::Desktop:
+            return AProvider.ConDesktop;
+        case TBaseConciliacao::Fotos:
+            return AProvider.ConFotos;
+        case TBaseConciliacao::Web:
+            return AProvider.ConWeb;
     }
     return AProvider.ConDesktop;
 }
@@ -62,12 +72,15 @@ TInvarianteConciliacao SemCarregadores(db::Connection& AWeb) {
     std::vector<std::string> sobras;
     for (const auto& carrier : LeftoverCarriers(TWebCatalog::Read(AWeb)))
         if (carrier.droppedAtEnd) sobras.push_back(carrier.Name());
-    constexpr std::pair<const char*, const char*> kEsvaziadas[] = {
-        {"qor_unidades", "sigla_uni"}, {"qor_domicilio", "inscriimobiliaria_dom"}, {"qor_profissional", "matricula_prf"}};
+    constexpr std::pair<const char*, const char*> kEsvaziadas[] = {{"qor_unidades", "sigla_uni"},
+                                                                   {"qor_domicilio", "inscriimobiliaria_dom"},
+                                                                   {"qor_profissional", "matricula_prf"}};
     for (const auto& [tabela, coluna] : kEsvaziadas) {
-        const std::int64_t n = Contar(AWeb, std::string("select count(*) from ") + tabela + " where " + coluna +
-                                                " is not null");
-        if (n) sobras.push_back(std::string(tabela) + "." + coluna + " preenchida em " + std::to_string(n) + " registro(s)");
+        const std::int64_t n =
+            Contar(AWeb, std::string("select count(*) from ") + tabela + " where " + coluna + " is not null");
+        if (n)
+            sobras.push_back(std::string(tabela) + "." + coluna + " preenchida em " + std::to_string(n) +
+                             " registro(s)");
     }
     inv.violacoes = static_cast<std::int64_t>(sobras.size());
     inv.detalhe = Juntar(sobras);
@@ -78,19 +91,21 @@ TInvarianteConciliacao PessoasComFonetica(db::Connection& AWeb) {
     TInvarianteConciliacao inv{"toda pessoa convertida tem texto e códigos fonéticos", 0, {}};
     // Persons less those with text and codes: the code table has no index on
     // its person, so a per-person subquery would scan it once per person.
-    inv.violacoes = Contar(AWeb, "select (select count(*) from qor_pessoa where id_pes <> 1) - (select count(*) from "
-                                 "(select distinct fon.id_pes_fon from qor_pessoa_fonetico fon join qor_pessoa pes on "
-                                 "pes.id_pes = fon.id_pes_fon where pes.id_pes <> 1 and "
-                                 "coalesce(pes.nome_fonetico_pes, '') <> '')) from rdb$database");
+    inv.violacoes = Contar(AWeb,
+                           "select (select count(*) from qor_pessoa where id_pes <> 1) - (select count(*) from "
+                           "(select distinct fon.id_pes_fon from qor_pessoa_fonetico fon join qor_pessoa pes on "
+                           "pes.id_pes = fon.id_pes_fon where pes.id_pes <> 1 and "
+                           "coalesce(pes.nome_fonetico_pes, '') <> '')) from rdb$database");
     if (inv.violacoes) inv.detalhe = std::to_string(inv.violacoes) + " pessoa(s) sem texto ou sem códigos fonéticos";
     return inv;
 }
 
 TInvarianteConciliacao MembrosValidos(db::Connection& AWeb) {
     TInvarianteConciliacao inv{"todo membro de família aponta para uma pessoa e uma família existentes", 0, {}};
-    inv.violacoes = Contar(AWeb, "select count(*) from qor_familia_pessoa fpe where not exists (select 1 from "
-                                 "qor_pessoa pes where pes.id_pes = fpe.id_pes_fpe) or not exists (select 1 from "
-                                 "qor_familia fam where fam.id_fam = fpe.id_fam_fpe)");
+    inv.violacoes = Contar(AWeb,
+                           "select count(*) from qor_familia_pessoa fpe where not exists (select 1 from "
+                           "qor_pessoa pes where pes.id_pes = fpe.id_pes_fpe) or not exists (select 1 from "
+                           "qor_familia fam where fam.id_fam = fpe.id_fam_fpe)");
     if (inv.violacoes) inv.detalhe = std::to_string(inv.violacoes) + " membro(s) sem pessoa ou sem família";
     return inv;
 }
@@ -98,11 +113,11 @@ TInvarianteConciliacao MembrosValidos(db::Connection& AWeb) {
 // Every file sits in an existing folder, and holds the content its stored
 // hash and size describe (found by the files' record-by-record check).
 TInvarianteConciliacao ArquivosIntegros(db::Connection& AFileServer, const TArquivosServidor& AServidor) {
-    TInvarianteConciliacao inv{"todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu conteúdo", 0,
-                               {}};
+    TInvarianteConciliacao inv{"todo arquivo está numa pasta existente e tem o tamanho e o MD5 do seu conteúdo", 0, {}};
     const std::int64_t semPasta =
-        Contar(AFileServer, "select count(*) from gr_arquivos arq where not exists (select 1 from gr_pastas pas "
-                            "where pas.cod_pas = arq.cod_pas_arq)");
+        Contar(AFileServer,
+               "select count(*) from gr_arquivos arq where not exists (select 1 from gr_pastas pas "
+               "where pas.cod_pas = arq.cod_pas_arq)");
     inv.violacoes = semPasta + AServidor.divergentes;
     std::vector<std::string> partes;
     if (semPasta) partes.push_back(std::to_string(semPasta) + " arquivo(s) sem pasta");
@@ -132,17 +147,17 @@ void IdentidadesAcimaDasChaves(db::Connection& AConnection, const std::string& A
                                const std::vector<std::array<std::string, 3>>& ASequencias,
                                std::vector<std::string>& AAbaixo) {
     std::vector<std::array<std::string, 3>> sequencias = ASequencias;
-    const auto identidades = db::Select(
-        AConnection,
-        db::ParseNamedParams("select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$generator_name from "
-                             "rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-                             "where rf.rdb$generator_name is not null and coalesce(r.rdb$system_flag, 0) = 0"),
-        {});
+    const auto identidades =
+        db::Select(AConnection,
+                   db::ParseNamedParams(
+                       "select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$generator_name from "
+                       "rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                       "where rf.rdb$generator_name is not null and coalesce(r.rdb$system_flag, 0) = 0"),
+                   {});
     for (const auto& row : identidades.rows)
         sequencias.push_back({Aparado(row[0].AsString()), Aparado(row[1].AsString()), Aparado(row[2].AsString())});
     for (const auto& [tabela, coluna, gerador] : sequencias) {
-        const std::int64_t atual =
-            Contar(AConnection, "select gen_id(\"" + gerador + "\", 0) from rdb$database");
+        const std::int64_t atual = Contar(AConnection, "select gen_id(\"" + gerador + "\", 0) from rdb$database");
         // Only keys past the sequence are read: the key's index finds none
         // at once, where a max() would read the whole table.
         const auto maior = db::Select(AConnection,
@@ -161,9 +176,9 @@ TInvarianteConciliacao IdentidadesLivres(TProviderConnection& AProvider) {
     TInvarianteConciliacao inv{"as identidades estão acima das maiores chaves", 0, {}};
     std::vector<std::string> abaixo;
     IdentidadesAcimaDasChaves(AProvider.ConWeb, "web", {}, abaixo);
-    IdentidadesAcimaDasChaves(AProvider.ConFileServer, "servidor de arquivos",
-                              {{"GR_ARQUIVOS", "COD_ARQ", "GEN_GR_ARQUIVOS"}, {"GR_PASTAS", "COD_PAS", "GEN_GR_PASTAS"}},
-                              abaixo);
+    IdentidadesAcimaDasChaves(
+        AProvider.ConFileServer, "servidor de arquivos",
+        {{"GR_ARQUIVOS", "COD_ARQ", "GEN_GR_ARQUIVOS"}, {"GR_PASTAS", "COD_PAS", "GEN_GR_PASTAS"}}, abaixo);
     IdentidadesAcimaDasChaves(AProvider.ConPapyrant, "fluxo de documentos", {}, abaixo);
     inv.violacoes = static_cast<std::int64_t>(abaixo.size());
     inv.detalhe = Juntar(abaixo);
@@ -180,6 +195,34 @@ std::string TextoDivergencia(const TDivergencia& ADivergencia) {
            ", web " + (ADivergencia.chaveWeb.empty() ? "-" : ADivergencia.chaveWeb) + ", " + ADivergencia.campo +
            ": desktop \"" + ADivergencia.valorDesktop + "\", web \"" + ADivergencia.valorWeb + "\"";
 }
+
+// A second set of connections to the open databases of AProvider, for a
+// reader beside it.
+std::unique_ptr<TProviderConnection> OutrasConexoes(TProviderConnection& AProvider) {
+    auto outras = std::make_unique<TProviderConnection>();
+    const auto origem = AProvider.Conexoes();
+    const auto destino = outras->Conexoes();
+    for (std::size_t i = 0; i < origem.size(); ++i) {
+        if (!origem[i]->IsOpen()) continue;
+        destino[i]->Params() = origem[i]->Params();
+        destino[i]->Open();
+    }
+    outras->SetMunicipio(AProvider.Municipio());
+    outras->SetInicioDaConversao(AProvider.InicioDaConversao());
+    return outras;
+}
+
+// The record-by-record checks after the files', in the report's order.
+using TComparar = TComparacaoLinhas (*)(TContextoLinhas&);
+constexpr TComparar kComparacoes[] = {
+    &CompararPessoas,      &CompararPessoasDetalhes, &CompararPessoasFluxo,        &CompararUsuarios,
+    &CompararFamilias,     &CompararDomicilios,      &CompararEnderecosDomicilios, &CompararProntuarios,
+    &CompararAtendimentos, &CompararEncontros,       &CompararAgendamentos,        &CompararAcompanhamentos,
+    &CompararCadastros,    &CompararLocais,          &CompararContratos,           &CompararBeneficios,
+    &CompararProjetos,     &RegistrosSemOrigem};
+// The checks that read the most, handed out first so that the readers end
+// close together.
+constexpr TComparar kLongas[] = {&CompararAtendimentos, &CompararPessoas, &CompararPessoasFluxo, &RegistrosSemOrigem};
 
 }  // namespace
 
@@ -221,16 +264,16 @@ std::string TConciliacao::Texto() const {
         text += std::string(e.Explicada() ? "[ok]    " : "[FALHA] ") + e.nome + ": desktop " + Numero(e.desktop) +
                 ", web " + Numero(e.web) + "\n";
         for (const auto& r : e.regras)
-            text += std::string("          ") + (r.sinal < 0 ? "- " : "+ ") + r.texto + ": " + Numero(r.quantidade) +
-                    "\n";
+            text +=
+                std::string("          ") + (r.sinal < 0 ? "- " : "+ ") + r.texto + ": " + Numero(r.quantidade) + "\n";
         if (!e.Explicada())
             text += "          diferença sem explicação: " + Numero(e.web - e.Esperado()) + " (esperado " +
                     Numero(e.Esperado()) + ")\n";
     }
     text += "Condições da base convertida\n";
     for (const auto& i : invariantes)
-        text += std::string(i.violacoes ? "[FALHA] " : "[ok]    ") + i.nome + (i.detalhe.empty() ? "" : ": " + i.detalhe) +
-                "\n";
+        text += std::string(i.violacoes ? "[FALHA] " : "[ok]    ") + i.nome +
+                (i.detalhe.empty() ? "" : ": " + i.detalhe) + "\n";
     text += "Registro a registro (desktop -> web pelo mapa da conversão)\n";
     for (const auto& c : comparacoes) {
         text += std::string(c.divergencias.empty() ? "[ok]    " : "[FALHA] ") + c.nome + ": " + Numero(c.comparados) +
@@ -266,22 +309,93 @@ TRegraConciliacao AplicarRegra(TContextoConciliacao& AContexto, const TRegraEnti
     return aplicada;
 }
 
-TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa) {
+TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa, std::size_t ALeitores) {
+    using Relogio = std::chrono::steady_clock;
+    const auto desde = [](Relogio::time_point AInicio) {
+        return std::chrono::duration<double>(Relogio::now() - AInicio).count();
+    };
     TConciliacao conciliacao;
+    const auto inicio = Relogio::now();
     const TMapaLido mapa(AMapa);
-    TContextoConciliacao contexto(AProvider, mapa);
-    for (const auto& spec : EntidadesConciliadas()) conciliacao.entidades.push_back(ConciliarEntidade(contexto, spec));
-    TContextoLinhas linhas{AProvider, mapa};
+    conciliacao.tempos.emplace_back("mapa", desde(inicio));
+
+    // Each part is a job: each entity's count, each record-by-record check,
+    // the conditions but the files' one (which needs the files' check). A
+    // reader takes the next job until none is left, on connections of its
+    // own and with its own counting context; each job writes its own place
+    // of the result, so the report keeps the order below whichever reader
+    // made it.
+    const auto& specs = EntidadesConciliadas();
+    conciliacao.entidades.resize(specs.size());
+    conciliacao.comparacoes.resize(std::size(kComparacoes) + 1);
     TArquivosServidor servidor;
-    conciliacao.comparacoes.push_back(CompararArquivos(linhas, servidor));
-    for (auto comparar : {&CompararPessoas, &CompararPessoasFluxo, &CompararUsuarios, &CompararDomicilios,
-                          &CompararProntuarios, &CompararAtendimentos, &CompararAgendamentos, &RegistrosSemOrigem})
-        conciliacao.comparacoes.push_back(comparar(linhas));
-    conciliacao.invariantes.push_back(SemCarregadores(AProvider.ConWeb));
-    conciliacao.invariantes.push_back(PessoasComFonetica(AProvider.ConWeb));
-    conciliacao.invariantes.push_back(MembrosValidos(AProvider.ConWeb));
-    conciliacao.invariantes.push_back(ArquivosIntegros(AProvider.ConFileServer, servidor));
-    conciliacao.invariantes.push_back(IdentidadesLivres(AProvider));
+    using TTrabalho = std::function<std::string(TProviderConnection&, TContextoConciliacao&)>;
+    std::vector<TTrabalho> trabalhos;
+    trabalhos.emplace_back([&](TProviderConnection& AConexoes, TContextoConciliacao&) {
+        TContextoLinhas linhas{AConexoes, mapa};
+        return (conciliacao.comparacoes.front() = CompararArquivos(linhas, servidor)).tipo;
+    });
+    for (const bool longas : {true, false})
+        for (std::size_t k = 0; k < std::size(kComparacoes); ++k)
+            if ((std::find(std::begin(kLongas), std::end(kLongas), kComparacoes[k]) != std::end(kLongas)) == longas)
+                trabalhos.emplace_back([&, k](TProviderConnection& AConexoes, TContextoConciliacao&) {
+                    TContextoLinhas linhas{AConexoes, mapa};
+                    return (conciliacao.comparacoes[k + 1] = kComparacoes[k](linhas)).tipo;
+                });
+    for (std::size_t k = 0; k < specs.size(); ++k)
+        trabalhos.emplace_back([&, k](TProviderConnection&, TContextoConciliacao& AContexto) {
+            return "contagem: " + (conciliacao.entidades[k] = ConciliarEntidade(AContexto, specs[k])).nome;
+        });
+    std::vector<TInvarianteConciliacao> condicoes(4);
+    trabalhos.emplace_back([&](TProviderConnection& AConexoes, TContextoConciliacao&) {
+        condicoes[0] = SemCarregadores(AConexoes.ConWeb);
+        condicoes[1] = PessoasComFonetica(AConexoes.ConWeb);
+        condicoes[2] = MembrosValidos(AConexoes.ConWeb);
+        condicoes[3] = IdentidadesLivres(AConexoes);
+        return std::string("condições");
+    });
+
+    std::vector<std::pair<std::string, double>> feitos(trabalhos.size());
+    std::atomic<std::size_t> proximo = 0;
+    const auto ler = [&](TProviderConnection& AConexoes) {
+        TContextoConciliacao contexto(AConexoes, mapa);
+        for (std::size_t t; (t = proximo++) < trabalhos.size();) {
+            const auto inicioTrabalho = Relogio::now();
+            feitos[t].first = trabalhos[t](AConexoes, contexto);
+            feitos[t].second = desde(inicioTrabalho);
+        }
+    };
+    std::vector<std::unique_ptr<TProviderConnection>> conexoes;
+    for (std::size_t l = 1; l < ALeitores; ++l) conexoes.push_back(OutrasConexoes(AProvider));
+    std::vector<std::exception_ptr> falhas(conexoes.size());
+    std::vector<std::thread> leitores;
+    for (std::size_t l = 0; l < conexoes.size(); ++l)
+        leitores.emplace_back([&, l] {
+            try {
+                ler(*conexoes[l]);
+            } catch (...) {
+                falhas[l] = std::current_exception();
+                proximo = trabalhos.size();
+            }
+        });
+    std::exception_ptr falha;
+    try {
+        ler(AProvider);
+    } catch (...) {
+        // A stop, a lost server: the other readers give up at once too.
+        falha = std::current_exception();
+        proximo = trabalhos.size();
+        for (const auto& outras : conexoes)
+            for (const db::Connection* conexao : std::as_const(*outras).Conexoes()) conexao->Abandon();
+    }
+    for (std::thread& leitor : leitores) leitor.join();
+    for (const std::exception_ptr& f : falhas)
+        if (!falha) falha = f;
+    if (falha) std::rethrow_exception(falha);
+    conciliacao.tempos.insert(conciliacao.tempos.end(), feitos.begin(), feitos.end());
+
+    condicoes.insert(condicoes.begin() + 3, ArquivosIntegros(AProvider.ConFileServer, servidor));
+    conciliacao.invariantes = std::move(condicoes);
     return conciliacao;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/provider_connection.h"
@@ -54,6 +55,9 @@ struct TConciliacao {
     std::vector<TEntidadeConciliada> entidades;
     std::vector<TInvarianteConciliacao> invariantes;
     std::vector<TComparacaoLinhas> comparacoes;  // record by record, through the map
+    // Seconds each part took (the map's reading, the counts, each
+    // record-by-record check by its type, the conditions): where the time goes.
+    std::vector<std::pair<std::string, double>> tempos;
 
     bool Aprovada() const;
     // The report as the operator reads it, ending with the verdict line.
@@ -63,7 +67,12 @@ struct TConciliacao {
 };
 
 // Reads the desktop, web, file-server and document-flow connections of the
-// provider, which must be open, and the run's conversion map AMapa.
-TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa);
+// provider, which must be open, and the run's conversion map AMapa. With
+// ALeitores above 1, the parts are read by as many readers at once, each
+// reader past the first on connections of its own: they see what the
+// databases committed, not the provider's open transactions.
+TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::path& AMapa, std::size_t ALeitores = 1);
+// The readers of a reconciliation after a run: one per core.
+inline constexpr std::size_t kLeitoresConciliacao = 2;
 
 }  // namespace qor

@@ -589,7 +589,7 @@ void TConversionDriver::ConciliarBases() {
     if (FConciliar == TConciliar::Sim && FReport.conexoesPerdidas.empty() && !FReport.interrupcao) {
         FReport.etapa = TEtapa::Conciliacao;
         try {
-            const TConciliacao conciliacao = Conciliar(FProvider, FMapa->Arquivo());
+            const TConciliacao conciliacao = Conciliar(FProvider, FMapa->Arquivo(), kLeitoresConciliacao);
             FReport.conciliacao = conciliacao.Texto();
             FReport.conciliacaoAprovada = conciliacao.Aprovada();
             GravarDetalhesConciliacao(conciliacao, FMapa->Arquivo(), FReport.registro);

@@ -45,14 +45,16 @@ constexpr const char* kParticipantes = R"(  select agp.id_unidade, agp.id_atendi
          agp.flag_migrante
   from atendimento_grupo_pessoa agp)";
 
-constexpr const char* kProfissionaisAdicionais = R"(  select ppr.id_prof_participante, ppr.id_unidade, ppr.id_atendimento,
+constexpr const char* kProfissionaisAdicionais =
+    R"(  select ppr.id_prof_participante, ppr.id_unidade, ppr.id_atendimento,
          ppr.id_profissional, ppr.id_atendimento_grupo
   from profissional_participante ppr)";
 
 // Shaped like an attachment row for the file import. id_anexo only names
 // the file: "12" at unit 3 and "1" at unit 23 read the same, so the content
 // is found by the two key columns.
-constexpr const char* kFotos = R"(  select atg.id_atendimento_grupo || atg.id_unidade as id_anexo, atg.id_atendimento_grupo, atg.id_unidade,
+constexpr const char* kFotos =
+    R"(  select atg.id_atendimento_grupo || atg.id_unidade as id_anexo, atg.id_atendimento_grupo, atg.id_unidade,
          cast('ATENDIMENTO_COLETIVO_' || atg.id_atendimento_grupo as varchar(50)) as observacao,
          cast(null as varchar(1)) as extensao
   from atendimento_grupo atg
@@ -109,9 +111,12 @@ TAtendimentoColetivo::TAtendimentoColetivo(TProviderConnection& AProvider)
 
 int TAtendimentoColetivo::CodigoAcao(int ATipoUnidade, bool AComParticipantes) {
     switch (ATipoUnidade) {
-        case 1: return AComParticipantes ? 19 : 20;
-        case 2: return AComParticipantes ? 2 : 41;
-        default: return AComParticipantes ? 2 : 3;
+        case 1:
+            return AComParticipantes ? 19 : 20;
+        case 2:
+            return AComParticipantes ? 2 : 41;
+        default:
+            return AComParticipantes ? 2 : 3;
     }
 }
 
@@ -139,8 +144,7 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
     TQuery& fotos = desktop->OpenQuery(kFotos);
     auto link_participantes = CreateMasterDetail(atendimentos, participantes, kChaveAtendimento, "");
     auto link_unidades = CreateMasterDetail(atendimentos, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
-    auto link_lideres =
-        CreateMasterDetail(atendimentos, lideres, "id_profissional", TConsultasWeb::kChaveProfissional);
+    auto link_lideres = CreateMasterDetail(atendimentos, lideres, "id_profissional", TConsultasWeb::kChaveProfissional);
     auto link_adicionais = CreateMasterDetail(atendimentos, adicionais, kChaveAtendimento, "");
     auto link_adicionais_web =
         CreateMasterDetail(adicionais, adicionais_web, "id_profissional", TConsultasWeb::kChaveProfissional);
@@ -178,7 +182,8 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
     for (atendimentos.First(); !atendimentos.Eof(); atendimentos.Next()) {
         ReportarProgresso(++feitos, total);
         const std::int64_t id_ate = ids.Proximo();
-        Mapa().Registrar(entidade::kAtendimentoColetivo, f_unidade.AsString() + "/" + f_id.AsString(), id_ate);
+        const std::string origem = f_unidade.AsString() + "/" + f_id.AsString();
+        Mapa().Registrar(entidade::kAtendimentoColetivo, origem, id_ate);
         const db::DateTime data = f_data.AsDateTime(), inicio = data + f_hora.AsDateTime();
         const bool com_participantes = !participantes.IsEmpty();
         const std::string observacao = f_observacao.AsString(), parecer = f_parecer.AsString();
@@ -192,8 +197,8 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
         coletivo.participantes.SetAsInteger(i, static_cast<std::int64_t>(participantes.RecordCount()));
         coletivo.tipo_acao.SetAsInteger(i, 2);
         if (!parecer.empty()) coletivo.avaliacao.SetAsString(i, parecer);
-        atendimento_insert->SetRowHelp(i, fmt::format("desktop group attendance {} at unit {}",
-                                                      f_id.AsString(), f_unidade.AsString()));
+        atendimento_insert->SetRowHelp(
+            i, fmt::format("desktop group attendance {} at unit {}", f_id.AsString(), f_unidade.AsString()));
 
         // The leader, then each further professional other than the leader.
         const std::int64_t lider = lideres.IsEmpty() ? kProfissionalConversao : f_lider.AsLargeInt();
@@ -205,11 +210,13 @@ TResultadoConversao TAtendimentoColetivo::Converter() {
         };
         profissional(lider, 0);
         for (; !adicionais.Eof(); adicionais.Next())
-            if (!adicionais_web.IsEmpty() && f_adicional.AsLargeInt() != lider) profissional(f_adicional.AsLargeInt(), 1);
+            if (!adicionais_web.IsEmpty() && f_adicional.AsLargeInt() != lider)
+                profissional(f_adicional.AsLargeInt(), 1);
 
         if (com_participantes) {
             const std::size_t e = TDataSetUtils::IncArraySize(*encontro_insert, 1);
             enc.id.SetAsInteger(e, encontro);
+            Mapa().Registrar(entidade::kEncontro, origem, encontro);
             enc.atendimento.SetAsInteger(e, id_ate);
             enc.data.SetAsDateTime(e, data);
             enc.hora.SetAsTime(e, f_hora.AsDateTime());

@@ -10,6 +10,8 @@ const TVocabularyMapping kBairros{
     .column = "descricao_bai",
     .plural = "Bairros",
     .empty_message = "Bairros: 0 - Registro(s) Convertido(s)!",
+    .mapped_key = "id_bai",
+    .entity = entidade::kBairro,
 };
 
 }  // namespace

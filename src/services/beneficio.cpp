@@ -19,7 +19,8 @@
 namespace qor {
 namespace {
 
-constexpr const char* kBeneficios = R"(  select bnf.id_beneficio, bnf.descricao, bnf.valor_beneficio, bnf.observacao, bnf.prazo,
+constexpr const char* kBeneficios =
+    R"(  select bnf.id_beneficio, bnf.descricao, bnf.valor_beneficio, bnf.observacao, bnf.prazo,
          bnf.tipo, bnf.proxima, bnf.status_proxima, bnf.flag_exige_complemento, bnf.qtd_beneficio,
          bnf.id_beneficio_grupo, bnf.flag_ativo, bnf.id_variavel_preco, bnf.tipo_suas
   from beneficio bnf
@@ -108,8 +109,7 @@ TResultadoConversao TBeneficio::Converter() {
     TQuery& pessoas = TConsultasWeb::AbrirPessoas(*web);
     TQuery& profissionais = TConsultasWeb::AbrirProfissionais(*web);
     const auto link_concessao = CreateMasterDetail(beneficios, concessoes, "id_beneficio", "id_beneficio");
-    const auto link_unidade =
-        CreateMasterDetail(concessoes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    const auto link_unidade = CreateMasterDetail(concessoes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
     const auto link_pessoa = CreateMasterDetail(concessoes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
     const auto link_profissional =
         CreateMasterDetail(concessoes, profissionais, "id_profissional", TConsultasWeb::kChaveProfissional);
@@ -138,6 +138,7 @@ TResultadoConversao TBeneficio::Converter() {
         const std::size_t b = TDataSetUtils::IncArraySize(*programa_insert, 1);
         programa_insert->SetRowHelp(b, fmt::format("desktop benefit {}", b_id.AsString()));
         pbn.id.SetAsInteger(b, id_pbn);
+        Mapa().Registrar(entidade::kBeneficio, b_id.AsString(), id_pbn);
         pbn.nome.SetAsString(b, b_descricao.AsString());
         pbn.descricao.SetAsString(b, TStringUtils::Primeiros(b_observacao.AsString(), kDescricaoPrograma));
         pbn.tipo.SetAsInteger(b, 0);
@@ -157,6 +158,7 @@ TResultadoConversao TBeneficio::Converter() {
             const std::size_t c = TDataSetUtils::IncArraySize(*concessao_insert, 1);
             concessao_insert->SetRowHelp(c, ajuda);
             pbc.id.SetAsInteger(c, id_pbc);
+            Mapa().Registrar(entidade::kConcessaoBeneficio, c_id.AsString(), id_pbc);
             pbc.unidade.SetAsInteger(c, unidades.IsEmpty() ? 0 : u_id.AsLargeInt());
             pbc.pessoa.SetAsInteger(c, pessoas.IsEmpty() ? 0 : p_id.AsLargeInt());
             pbc.data.SetAsDateTime(c, c_recebeu.AsDateTime());

@@ -51,6 +51,11 @@ TResultadoConversao TCartorio::Converter() {
     }
 
     TDataSetUtils::ExecutarArrayDML(*insert, "");
+    // The database numbered the offices: each is recorded by its name.
+    for (TQuery& written = web->OpenQuery("select car.id_car, car.cartorio_car from qor_cartorios car"); !written.Eof();
+         written.Next())
+        Mapa().Registrar(entidade::kCartorio, written.FieldByName("cartorio_car").AsString(),
+                         written.FieldByName("id_car").AsLargeInt());
     return Convertidos("Cartórios", insert->RowsAffected());
 }
 

@@ -113,17 +113,17 @@ TResultadoConversao TContrato::Converter() {
     auto link_concessao = CreateMasterDetail(contratos, concessoes, "id_contrato", "");
     auto link_item = CreateMasterDetail(concessoes, itens, "id_concessao", "");
 
-    const TField id_contrato = contratos.FieldByName("id_contrato"), processo = contratos.FieldByName("processo"), dt_inicio = contratos.FieldByName("dt_inicio"),
-                 dt_fim = contratos.FieldByName("dt_fim"), quota = contratos.FieldByName("quota"),
-                 saldo = contratos.FieldByName("saldo"), id_loc = locais.FieldByName("id_loc"),
-                 id_uni = unidades.FieldByName("id_uni");
-    const TField id_concessao = concessoes.FieldByName("id_concessao"), data = concessoes.FieldByName("data"), valor_concessao = concessoes.FieldByName("valor"),
-                 competencia = concessoes.FieldByName("competencia"),
+    const TField id_contrato = contratos.FieldByName("id_contrato"), processo = contratos.FieldByName("processo"),
+                 dt_inicio = contratos.FieldByName("dt_inicio"), dt_fim = contratos.FieldByName("dt_fim"),
+                 quota = contratos.FieldByName("quota"), saldo = contratos.FieldByName("saldo"),
+                 id_loc = locais.FieldByName("id_loc"), id_uni = unidades.FieldByName("id_uni");
+    const TField id_concessao = concessoes.FieldByName("id_concessao"), data = concessoes.FieldByName("data"),
+                 valor_concessao = concessoes.FieldByName("valor"), competencia = concessoes.FieldByName("competencia"),
                  origem_recurso = concessoes.FieldByName("origem_recurso"),
                  tipo_concessao = concessoes.FieldByName("tipo_concessao");
-    const TField id_item = itens.FieldByName("id_item"), nota_fiscal = itens.FieldByName("nota_fiscal"), data_nota = itens.FieldByName("data_nota"),
-                 obs_nota = itens.FieldByName("obs_nota"), empresa = itens.FieldByName("empresa"),
-                 valor_item = itens.FieldByName("valor");
+    const TField id_item = itens.FieldByName("id_item"), nota_fiscal = itens.FieldByName("nota_fiscal"),
+                 data_nota = itens.FieldByName("data_nota"), obs_nota = itens.FieldByName("obs_nota"),
+                 empresa = itens.FieldByName("empresa"), valor_item = itens.FieldByName("valor");
 
     auto con = Parametros<TColunasContrato>(*contrato_insert);
     auto cco = Parametros<TColunasConcessao>(*concessao_insert);
@@ -135,6 +135,7 @@ TResultadoConversao TContrato::Converter() {
         const std::size_t c = TDataSetUtils::IncArraySize(*contrato_insert, 1);
         contrato_insert->SetRowHelp(c, fmt::format("desktop contract {}", id_contrato.AsString()));
         con.id.SetAsInteger(c, id_con);
+        Mapa().Registrar(entidade::kContrato, id_contrato.AsString(), id_con);
         con.local.SetAsInteger(c, locais.IsEmpty() ? 0 : id_loc.AsLargeInt());
         con.unidade.SetAsInteger(c, unidades.IsEmpty() ? 0 : id_uni.AsLargeInt());
         con.processo.SetAsString(c, processo.AsString());
@@ -148,6 +149,7 @@ TResultadoConversao TContrato::Converter() {
             const std::size_t k = TDataSetUtils::IncArraySize(*concessao_insert, 1);
             concessao_insert->SetRowHelp(k, fmt::format("desktop concession {}", id_concessao.AsString()));
             cco.id.SetAsInteger(k, id_cco);
+            Mapa().Registrar(entidade::kConcessaoContrato, id_concessao.AsString(), id_cco);
             cco.contrato.SetAsInteger(k, id_con);
             cco.data.SetAsDate(k, data.AsDateTime());
             cco.valor.SetValue(k, Valor(valor_concessao));

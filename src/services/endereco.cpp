@@ -91,7 +91,8 @@ void TEndereco::Converter(TQuery& ACadastro, TQuery& AConsulta) {
         enr.id.SetAsInteger(i, id);
 
         const std::string rua = de_logradouro.AsString(), nome_bairro = desc_bairro.AsString();
-        if (auto it = logradouros.find(rua); it != logradouros.end()) enr.logradouro.SetAsInteger(i, it->second);
+        const auto logradouro = logradouros.find(rua);
+        if (logradouro != logradouros.end()) enr.logradouro.SetAsInteger(i, logradouro->second);
         if (auto it = bairros.find(nome_bairro); it != bairros.end()) enr.bairro.SetAsInteger(i, it->second);
         if (auto it = distritos.find(distrito.AsString()); it != distritos.end())
             enr.distrito.SetAsInteger(i, it->second);
@@ -104,12 +105,17 @@ void TEndereco::Converter(TQuery& ACadastro, TQuery& AConsulta) {
         enr.pais.SetAsInteger(i, kPaisBrasil);
         enr.no_municipio.SetAsString(i, "S");
 
-        // Only one free-text name: the street when its description is empty,
-        // else the neighbourhood when its description is empty.
-        if (rua.empty())
+        // The street typed on the record when its registered street has no
+        // description, else the neighbourhood typed on it when the
+        // registered neighbourhood has none. A registered street the web
+        // does not hold (one without a street type is not converted) keeps
+        // its name as typed text rather than losing it.
+        if (rua.empty()) {
             enr.nome_logradouro.SetAsString(i, endereco.AsString());
-        else if (nome_bairro.empty())
-            enr.nome_bairro.SetAsString(i, bairro.AsString());
+        } else {
+            if (logradouro == logradouros.end()) enr.nome_logradouro.SetAsString(i, rua);
+            if (nome_bairro.empty()) enr.nome_bairro.SetAsString(i, bairro.AsString());
+        }
 
         enr.complemento.SetAsString(i, complemento.AsString());
         enr.numero.SetAsString(i, numero.AsString());

@@ -89,6 +89,7 @@ TResultadoConversao TLocais::Converter() {
         const std::string nome_local = nome.AsString();
         loc.id.SetAsInteger(i, position);
         loc.id_cnv.SetAsInteger(i, id_entidade.AsLargeInt());
+        Mapa().Registrar(entidade::kLocal, id_entidade.AsString(), position);
         loc.nome.SetAsString(i, nome_local);
         loc.tipo.SetAsInteger(i, 0);
         loc.natureza.SetAsInteger(i, 1);

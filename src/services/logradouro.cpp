@@ -21,6 +21,11 @@ tpl.id_tipo_logradouro = logr.id_tipo_logradouro)";
 constexpr const char* kTiposLogradouro =
     "select distinct cast(null as integer) as id_tlo, tl.de_tipo_logradouro from tipo_logradouro tl";
 
+constexpr const char* kGravados =
+    "select lgr.id_log, tlo.descricao_tlo || '/' || coalesce(lgr.descricao_log, '') as origem from qor_logradouro lgr "
+    "join "
+    "qor_tipologradouro tlo on tlo.id_tlo = lgr.id_tlo_log";
+
 struct TColunasTipo {
     static constexpr TColunasAlvo kAlvo{"qor_tipologradouro", {"id_tlo", "descricao_tlo"}};
     TParam id, descricao;
@@ -71,6 +76,10 @@ TResultadoConversao TLogradouro::Converter() {
 
     TDataSetUtils::ExecutarArrayDML(*type_insert, "");
     TDataSetUtils::ExecutarArrayDML(*street_insert, "");
+    // The database numbered the streets: each is recorded by its type and description.
+    for (TQuery& written = web->OpenQuery(kGravados); !written.Eof(); written.Next())
+        Mapa().Registrar(entidade::kLogradouro, written.FieldByName("origem").AsString(),
+                         written.FieldByName("id_log").AsLargeInt());
     link.reset();
     TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, "qor_tipologradouro", "id_tlo",
                                     static_cast<std::int64_t>(type_count));

@@ -35,7 +35,7 @@ constexpr const char* kPessoas = R"(select * from (
          pes.renda_bpc, pes.renda_extra, pes.email, pes.livro, pes.folha, pes.termo, pes.data_emissao,
          pes.ncertidao, pes.flag_tipo, pes.nome_cartorio, pes.certidao_obito, pes.id_orientacao, pes.banco,
          pes.agencia, pes.conta, coalesce(pes.id_nacionalidade, 10) as id_nacionalidade, pes.municipio_nascimento,
-         coalesce(pes.flag_responsavel, 'N') as flag_responsavel, pes.rg, pes.cpf,
+         coalesce(pes.flag_responsavel, 'N') as flag_responsavel, pes.rg, pes.cpf, cast(null as varchar(20)) as cnpj,
          cast(pes.rg_emissao as date) as rg_emissao, pes.telefone, pes.celular, pes.ativo, pes.nome_social,
          coalesce(pes.dt_cadastro, cast(:dia_da_conversao as date)) as dt_cadastro, cast(null as integer) as tp_prf,
          cast(0 as integer) as id_profissional
@@ -53,7 +53,7 @@ constexpr const char* kPessoas = R"(select * from (
          cast(null as varchar(10)), cast(null as varchar(10)), cast(null as date), cast(null as varchar(40)),
          cast(null as varchar(40)), cast(null as varchar(150)), cast(null as varchar(40)), cast(null as integer),
          cast(null as varchar(100)), cast(null as varchar(20)), cast(null as varchar(20)), 10, prf.cd_ibge,
-         cast(null as varchar(1)), prf.rg, coalesce(prf.cpf, prf.cnpj), cast(null as date), prf.fone, prf.celular,
+         cast(null as varchar(1)), prf.rg, prf.cpf, prf.cnpj, cast(null as date), prf.fone, prf.celular,
          'S', prf.nome, cast(:dia_da_conversao as date), 1, prf.id_profissional
   from profissionais prf
 ) xpto
@@ -126,6 +126,7 @@ public:
           f_id(APessoas.FieldByName("id_pessoa")),
           f_nacionalidade(APessoas.FieldByName("id_nacionalidade")),
           f_cpf(APessoas.FieldByName("cpf")),
+          f_cnpj(APessoas.FieldByName("cnpj")),
           f_ativo(APessoas.FieldByName("ativo")),
           f_familia(APessoas.FieldByName("id_familia")),
           f_tp_prf(APessoas.FieldByName("tp_prf")),
@@ -141,7 +142,11 @@ public:
     std::size_t Escrever(std::int64_t AIdPes, const std::string& ANome, std::string ATextoFonetico) {
         const std::size_t i = Comum(AIdPes, ANome);
         if (f_nacionalidade.AsInteger() != kNacionalidadeBrasileira) p.estrangeiro.SetAsString(i, "S");
-        if (std::string documento = TStringUtils::ExtractNumber(f_cpf.AsString()); !documento.empty())
+        // A professional's blank taxpayer number gives way to the company
+        // number, as the professionals service reads it.
+        const std::string cpf = f_cpf.AsString();
+        if (std::string documento = TStringUtils::ExtractNumber(TStringUtils::EmBranco(cpf) ? f_cnpj.AsString() : cpf);
+            !documento.empty())
             p.documento.SetAsString(i, std::move(documento));
         p.fonetico.SetAsString(i, std::move(ATextoFonetico));
         p.status.SetAsInteger(i, f_ativo.AsString() == "N" ? 1 : 0);
@@ -183,7 +188,7 @@ private:
 
     TQuery& FBatch;
     TColunasPessoa p;
-    TField f_id, f_nacionalidade, f_cpf, f_ativo, f_familia, f_tp_prf, f_cadastro, f_observacao, f_responsavel,
+    TField f_id, f_nacionalidade, f_cpf, f_cnpj, f_ativo, f_familia, f_tp_prf, f_cadastro, f_observacao, f_responsavel,
         f_parentesco;
 };
 

@@ -31,13 +31,6 @@ constexpr const char* kProfissionalUnidades =
 // Checked in this order; a later match replaces an earlier one.
 constexpr std::pair<const char*, const char*> kConselhos[] = {{"oab", "OAB"}, {"cress", "CRESS"}, {"crp", "CRP"}};
 
-// Blank as the desktop's trim sees it: control characters and spaces.
-bool EmBranco(const std::string& ATexto) {
-    for (unsigned char ch : ATexto)
-        if (ch > ' ') return false;
-    return true;
-}
-
 constexpr std::int64_t kProfissionalConversao = 1;
 constexpr std::int64_t kPessoaConversao = 1;
 constexpr int kPerfil = 1;
@@ -106,7 +99,7 @@ TResultadoConversao TProfissional::Converter() {
         // A blank taxpayer number gives way to the company number, as a
         // missing one does in the source: the persons service made this
         // professional's web person either way.
-        if (EmBranco(cpf.AsString()) && EmBranco(cnpj.AsString())) continue;
+        if (TStringUtils::EmBranco(cpf.AsString()) && TStringUtils::EmBranco(cnpj.AsString())) continue;
 
         const std::int64_t id_prf = posicao + 1;
         const std::string ajuda = fmt::format("desktop professional {}", id_profissional.AsLargeInt());

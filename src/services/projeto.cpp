@@ -23,7 +23,8 @@ namespace {
 // The last column is the earliest start among the project's participants,
 // read by the name dt_inicio; participants without a start are passed over
 // (the server sorts NULL first).
-constexpr const char* kProjetos = R"(  select pjt.id_projeto, pjt.projeto, pjt.descricao, pjt.idade_de, pjt.idade_ate, pjt.flag_exclusivo,
+constexpr const char* kProjetos =
+    R"(  select pjt.id_projeto, pjt.projeto, pjt.descricao, pjt.idade_de, pjt.idade_ate, pjt.flag_exclusivo,
         pjt.flag_responsavel, pjt.tipo, pjt.renda_de, pjt.renda_ate, pjt.flag_considerar_renda,
         pjt.flag_familiar, pjt.flag_sexo, pjt.flag_freq_escolar, pjt.id_beneficio, pjt.n_participantes,
         pjt.dias_vigencia, pjt.tipo_suas, pjt.idade_m_de, pjt.idade_m_ate, pjt.flag_gerar_remessa,
@@ -34,7 +35,8 @@ constexpr const char* kProjetos = R"(  select pjt.id_projeto, pjt.projeto, pjt.d
   from projeto pjt
   order by pjt.id_projeto)";
 
-constexpr const char* kParticipantes = R"(  select pfp.id_projeto, pfp.id_pessoa, pfp.dt_inicio, pfp.dt_fim, pfp.valor_projeto, pfp.flag_espera,
+constexpr const char* kParticipantes =
+    R"(  select pfp.id_projeto, pfp.id_pessoa, pfp.dt_inicio, pfp.dt_fim, pfp.valor_projeto, pfp.flag_espera,
          pfp.data_espera, pfp.hora_espera, pfp.id_unidade, pfp.id_atendimento, pfp.observacao, pfp.obs_geral,
          pfp.id_ponto, pfp.dt_ult_revisao, pfp.dt_prox_revisao, pfp.num_insc_espera,
          pfp.id_situacao_lista_espera, pfp.observacao_espera
@@ -128,11 +130,9 @@ TResultadoConversao TProjeto::Converter() {
                                static_cast<std::int64_t>(participantes.RecordCount()));
 
     const auto link_participante = CreateMasterDetail(projetos, participantes, "id_projeto", "id_projeto");
-    const auto link_pessoa =
-        CreateMasterDetail(participantes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
+    const auto link_pessoa = CreateMasterDetail(participantes, pessoas, "id_pessoa", TConsultasWeb::kChavePessoa);
     const auto link_programa = CreateMasterDetail(projetos, programas, "id_beneficio", "id_dskp");
-    const auto link_unidade =
-        CreateMasterDetail(participantes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
+    const auto link_unidade = CreateMasterDetail(participantes, unidades, "id_unidade", TConsultasWeb::kChaveUnidade);
 
     TBlocoIds ids_programa(FProvider.ConWeb, "qor_progra_beneficio", "id_pbn",
                            static_cast<std::int64_t>(projetos.RecordCount()));
@@ -166,6 +166,7 @@ TResultadoConversao TProjeto::Converter() {
         const std::size_t b = TDataSetUtils::IncArraySize(pbn, 1);
         pbn.SetRowHelp(b, fmt::format("desktop project {}", j_id.AsString()));
         programa.id.SetAsInteger(b, id_pbn);
+        Mapa().Registrar(entidade::kProjeto, j_id.AsString(), id_pbn);
         programa.nome.SetAsString(b, j_nome.AsString());
         const std::string inteira = j_descricao.AsString();
         std::string descricao = TStringUtils::Primeiros(inteira, largura_descricao);
@@ -222,6 +223,7 @@ TResultadoConversao TProjeto::Converter() {
             const std::size_t p = TDataSetUtils::IncArraySize(pbp, 1);
             pbp.SetRowHelp(p, ajuda);
             participacao.id.SetAsInteger(p, id_pbp);
+            Mapa().Registrar(entidade::kParticipacao, j_id.AsString() + "/" + t_pessoa.AsString(), id_pbp);
             participacao.programa.SetAsInteger(p, id_pbn);
             participacao.pessoa.SetAsInteger(p, pessoas.IsEmpty() ? 0 : p_id.AsLargeInt());
             participacao.espera.SetAsString(p, Flag(t_espera));
@@ -246,8 +248,8 @@ TResultadoConversao TProjeto::Converter() {
     TDataSetUtils::ExecutarArrayDML(std::vector<TQuery*>{cota_insert.get(), &pbp, anotacao_insert.get()});
     TResultadoConversao mensagem = Convertidos("Projetos", pbn.RowsAffected());
     if (descricoes_cortadas > 0)
-        mensagem += fmt::format(" ({} descrição(ões) cortada(s) em {} caracteres)", descricoes_cortadas,
-                                largura_descricao);
+        mensagem +=
+            fmt::format(" ({} descrição(ões) cortada(s) em {} caracteres)", descricoes_cortadas, largura_descricao);
     return mensagem;
 }
 

@@ -33,6 +33,13 @@ TResultadoConversao TVocabularyService::Converter() {
         ReportarProgresso(++done, source.RecordCount());
     }
     TDataSetUtils::ExecutarArrayDML(*insert, "");
+    if (FMapping.mapped_key) {
+        TQuery& written = web->OpenQuery(std::string("select ") + FMapping.mapped_key + ", " + FMapping.column +
+                                         " from " + FMapping.table);
+        const TField id = written.FieldByName(FMapping.mapped_key), written_text = written.FieldByName(FMapping.column);
+        for (; !written.Eof(); written.Next())
+            Mapa().Registrar(FMapping.entity, written_text.AsString(), id.AsLargeInt());
+    }
     if (keyed) TIdentidade::ReiniciarAposMaior(FProvider.ConWeb, FMapping.table, FMapping.key);
     return Convertidos(FMapping.plural, insert->RowsAffected());
 }

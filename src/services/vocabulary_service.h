@@ -3,6 +3,7 @@
 // copied, row by row in source order, into one column of a web table.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/service.h"
@@ -20,6 +21,10 @@ struct TVocabularyMapping {
     // identity restarts past the highest one.
     const char* source_key = nullptr;
     const char* key = nullptr;
+    // When set, each row written is recorded in the run's map under its
+    // text, its web key (this column, numbered by the database) read back.
+    const char* mapped_key = nullptr;
+    std::string_view entity = {};
 };
 
 class TVocabularyService : public TServiceBase {

@@ -42,6 +42,12 @@ std::string TStringUtils::ExtractNumber(std::string_view AValue) {
     return digits;
 }
 
+bool TStringUtils::EmBranco(std::string_view AText) {
+    for (const unsigned char c : AText)
+        if (c > ' ') return false;
+    return true;
+}
+
 std::string TStringUtils::PrimeiraMaiuscula(std::string_view AText) {
     if (AText.empty()) return {};
     icu::UnicodeString text = FromUtf8(AText);

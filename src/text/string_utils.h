@@ -13,6 +13,10 @@ public:
     // Only the ASCII digits 0 to 9 of AValue, in their order.
     static std::string ExtractNumber(std::string_view AValue);
 
+    // Blank as the desktop's trim sees it: nothing but spaces and control
+    // characters (the empty text included).
+    static bool EmBranco(std::string_view AText);
+
     // The text in lower case with its first character in upper case
     // ("ALUGUEL DE IMÓVEL" -> "Aluguel de imóvel").
     static std::string PrimeiraMaiuscula(std::string_view AText);

@@ -74,7 +74,16 @@ const std::string& Origem(const TMapaLido& AMapa, std::string_view AEntidade, co
     return *origem;
 }
 
-// The ten faults a faulty service could write, one change each.
+// The first desktop key of AEntidade that the map gives one web row only.
+std::string UmSo(const TMapaLido& AMapa, std::string_view AEntidade) {
+    std::map<std::string, int> vezes;
+    for (const auto& entrada : AMapa.Entradas(AEntidade)) ++vezes[entrada.desktop];
+    for (const auto& entrada : AMapa.Entradas(AEntidade))
+        if (vezes[entrada.desktop] == 1) return entrada.desktop;
+    throw std::runtime_error("no single record of " + std::string(AEntidade));
+}
+
+// The faults a faulty service could write, one change each.
 const std::vector<std::pair<std::string, Plantio>>& Plantios() {
     static const std::vector<std::pair<std::string, Plantio>> plantios = {
         {"a family member moved to another family",
@@ -190,6 +199,87 @@ const std::vector<std::pair<std::string, Plantio>>& Plantios() {
                     "where id_ate = " +
                         std::to_string(id) + " returning id_ate");
              return Esperada{"sem_origem", "atendimento", desktop, novo};
+         }},
+        {"a person's contact lost",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             // A desktop person's, not a professional's.
+             for (const auto& contato :
+                  test::Rows(p.ConWeb, "select id_pco, id_pes_pco from qor_pessoa_contato order by id_pco")) {
+                 if (!m.Desktop(entidade::kPessoa, std::stoll(contato[1]))) continue;
+                 p.ConWeb.ExecSQL("delete from qor_pessoa_contato where id_pco = " + contato[0]);
+                 return Esperada{"pessoas_detalhes", "pessoa", Origem(m, entidade::kPessoa, contato[1]), contato[1]};
+             }
+             throw std::runtime_error("no person's contact");
+         }},
+        {"a family's reference person handed to another member",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const std::string familia = Um(p.ConWeb,
+                                            "select min(id_fam_fpe) from qor_familia_pessoa group by id_fam_fpe "
+                                            "having count(*) > 1 order by 1 rows 1");
+             p.ConWeb.ExecSQL(
+                 "update qor_familia_pessoa set referencia_fpe = iif(referencia_fpe = 'S', 'N', 'S'), "
+                 "id_fvi_fpe = iif(referencia_fpe = 'S', 21, null) where id_fam_fpe = " +
+                 familia);
+             return Esperada{"familias", "familia", Origem(m, entidade::kFamilia, familia), familia};
+         }},
+        {"a dwelling's house number changed",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             for (const auto& [familia, id] : m.Entradas(entidade::kDomicilio)) {
+                 if (familia.starts_with("pessoa/")) continue;
+                 p.ConWeb.ExecSQL(
+                     "update qor_endereco set numero_enr = coalesce(numero_enr, '') || '9' where id_enr "
+                     "= (select id_enr_dom from qor_domicilio where id_dom = " +
+                     std::to_string(id) + ")");
+                 return Esperada{"enderecos_domicilios", "domicilio", familia, std::to_string(id)};
+             }
+             throw std::runtime_error("no converted dwelling");
+         }},
+        {"a benefit grant given to another person",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const auto& [desktop, id] = m.Entradas(entidade::kConcessaoBeneficio).front();
+             p.ConWeb.ExecSQL(
+                 "update qor_prograbene_concessao set id_pes_pbc = (select max(id_pes) from qor_pessoa "
+                 "where id_pes <> coalesce(id_pes_pbc, 0)) where id_pbc = " +
+                 std::to_string(id));
+             return Esperada{"beneficios", "concessao_beneficio", desktop, std::to_string(id)};
+         }},
+        {"a contract's unit lost",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const auto& [desktop, id] = m.Entradas(entidade::kContrato).front();
+             p.ConWeb.ExecSQL("update qor_contratos set id_uni_con = -1 where id_con = " + std::to_string(id));
+             return Esperada{"contratos", "contrato", desktop, std::to_string(id)};
+         }},
+        {"a group session's presence lost",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const std::string encontro = Um(p.ConWeb, "select min(id_enc_pre) from qor_atend_encontrospresenca");
+             p.ConWeb.ExecSQL(
+                 "delete from qor_anotacao where id_pre_ano in (select id_pre from "
+                 "qor_atend_encontrospresenca where id_enc_pre = " +
+                 encontro + ")");
+             p.ConWeb.ExecSQL("delete from qor_atend_encontrospresenca where id_enc_pre = " + encontro);
+             return Esperada{"encontros", "encontro", Origem(m, entidade::kEncontro, encontro), encontro};
+         }},
+        {"a street renamed",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const std::string desktop = UmSo(m, entidade::kLogradouro);
+             const std::int64_t id = *m.Web(entidade::kLogradouro, desktop);
+             p.ConWeb.ExecSQL("update qor_logradouro set descricao_log = descricao_log || ' II' where id_log = " +
+                              std::to_string(id));
+             return Esperada{"cadastros", "logradouro", desktop, std::to_string(id)};
+         }},
+        {"a project participation moved to another unit",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const std::string desktop = UmSo(m, entidade::kParticipacao);
+             const std::int64_t id = *m.Web(entidade::kParticipacao, desktop);
+             p.ConWeb.ExecSQL("update qor_prograbene_pessoa set id_uni_pbp = -1 where id_pbp = " + std::to_string(id));
+             return Esperada{"projetos", "participacao", desktop, std::to_string(id)};
+         }},
+        {"a monthly report follow-up dated a day later",
+         [](TProviderConnection& p, const TMapaLido& m) {
+             const auto& [desktop, id] = m.Entradas(entidade::kAtendimentoRma).front();
+             p.ConWeb.ExecSQL("update qor_atendimentos set data_ate = data_ate + 1 where id_ate = " +
+                              std::to_string(id));
+             return Esperada{"acompanhamentos", "atendimento_rma", desktop, std::to_string(id)};
          }},
     };
     return plantios;

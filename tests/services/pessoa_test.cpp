@@ -41,23 +41,25 @@ protected:
 
     // One column of qor_pessoa_fisica for the person of desktop id `id`.
     std::string Fisica(int id, const std::string& column) {
-        const Rows rows = Web(fmt::format("select pfi.{} from qor_pessoa_fisica pfi join qor_pessoa pes on "
-                                          "pes.id_pes = pfi.id_pes_pfi where pes.id_dskp = {} and pes.dskp_prf is null",
-                                          column, id));
+        const Rows rows =
+            Web(fmt::format("select pfi.{} from qor_pessoa_fisica pfi join qor_pessoa pes on "
+                            "pes.id_pes = pfi.id_pes_pfi where pes.id_dskp = {} and pes.dskp_prf is null",
+                            column, id));
         return rows.size() == 1 ? rows[0][0] : fmt::format("<{} rows>", rows.size());
     }
 
     // Desktop attachments AFirst to ALast of the person, each with a small
     // content unless AWithContent is false.
     void Attachments(int APerson, int AFirst, int ALast, bool AWithContent = true) {
-        const std::string loop = fmt::format("execute block as declare i integer = {}; begin while (i <= {}) do begin ",
-                                             AFirst, ALast);
+        const std::string loop =
+            fmt::format("execute block as declare i integer = {}; begin while (i <= {}) do begin ", AFirst, ALast);
         Desktop({loop + fmt::format("insert into documento_anexo (id_anexo, id_pessoa, observacao) values "
                                     "(:i, {}, 'Documento ' || :i); i = i + 1; end end",
                                     APerson)});
         if (AWithContent)
-            provider_.ConFotos.ExecSQL(loop + "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); "
-                                              "i = i + 1; end end");
+            provider_.ConFotos.ExecSQL(loop +
+                                       "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); "
+                                       "i = i + 1; end end");
     }
 };
 
@@ -117,24 +119,27 @@ TEST_F(Pessoa, PersonRowAndCarriersFollowTheDesktopRow) {
         "order by id_pes");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0", "", "", "0", "0", "N", "0", kDiaDaConversao, "0"}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "1", "S", "12345678909", "57", "57", "S", "3", "2020-05-04", "200"}));
+    EXPECT_EQ(rows[1],
+              (std::vector<std::string>{"2", "1", "S", "12345678909", "57", "57", "S", "3", "2020-05-04", "200"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "0", "", "", "0", "0", "N", "0", kDiaDaConversao, "0"}));
     EXPECT_EQ(rows[3][9], "200");
     EXPECT_EQ(Web("select right(dskp_observacao, 2) from qor_pessoa where id_dskp = 4"), (Rows{{"aç"}}));
 }
 
 TEST_F(Pessoa, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
-    Desktop({"insert into profissionais (id_profissional, nome, cpf, cnpj, cd_ibge, endereco, bairro, fone) values "
-             "(2, 'Ana Assistente', null, '12.345.678/0001-95', 3506003, 'Rua A, 1', 'Centro', '(14) 3222-1111')",
-             "insert into profissionais (id_profissional, nome, cpf, endereco) values (5, 'Bia Psicóloga', "
-             "'987.654.321-00', 'Rua B, 2')"});
+    Desktop(
+        {"insert into profissionais (id_profissional, nome, cpf, cnpj, cd_ibge, endereco, bairro, fone) values "
+         "(2, 'Ana Assistente', null, '12.345.678/0001-95', 3506003, 'Rua A, 1', 'Centro', '(14) 3222-1111')",
+         "insert into profissionais (id_profissional, nome, cpf, endereco) values (5, 'Bia Psicóloga', "
+         "'987.654.321-00', 'Rua B, 2')"});
     Person(2);
     Person(3);
     ASSERT_EQ(Run(), "Pessoas: 5 - Registro(s) Convertido(s)!");
     // Ordered by desktop id across both kinds; a professional with the id of
     // a person stands beside it.
-    const Rows rows = Web("select nome_pes, id_dskp, dskp_prf, id_pla, dskp_id_familia, documento_pes, "
-                          "dskp_flg_responsavel, status_pes from qor_pessoa where id_pes > 1 order by id_pes");
+    const Rows rows =
+        Web("select nome_pes, id_dskp, dskp_prf, id_pla, dskp_id_familia, documento_pes, "
+            "dskp_flg_responsavel, status_pes from qor_pessoa where id_pes > 1 order by id_pes");
     ASSERT_EQ(rows.size(), 4u);
     const Rows professionals{{"Ana Assistente", "2", "2", "-1", "-1", "12345678000195", "", "0"},
                              {"Bia Psicóloga", "5", "5", "-1", "-1", "98765432100", "", "0"}};
@@ -149,6 +154,33 @@ TEST_F(Pessoa, ProfessionalsShareTheNumberingWithTheirOwnAddresses) {
     EXPECT_EQ(Web("select contato_pco from qor_pessoa_contato pco join qor_pessoa pes on pes.id_pes = pco.id_pes_pco "
                   "where pes.dskp_prf = 2"),
               (Rows{{"1432221111"}}));
+}
+
+// A professional's document follows the professionals service's rule: an
+// empty or blank taxpayer number gives way to the company number, so the
+// professional it keeps has a web person with a document (and so a flow user).
+TEST_F(Pessoa, ProfessionalsBlankTaxpayerNumberGivesWayToTheCompanyNumber) {
+    const struct {
+        int id;
+        const char* cpf;
+        const char* cnpj;
+        const char* documento;
+    } casos[] = {
+        {1, "'123.456.789-09'", "'12.345.678/0001-95'", "12345678909"},
+        {2, "null", "'12.345.678/0001-95'", "12345678000195"},
+        {3, "''", "'98.765.432/0001-10'", "98765432000110"},
+        {4, "'  '", "'11.222.333/0001-81'", "11222333000181"},
+        {5, "' '", "' '", ""},
+        {6, "'sem'", "'11.222.333/0001-81'", ""},  // not blank: kept, and it has no digits
+    };
+    for (const auto& caso : casos)
+        Desktop({fmt::format("insert into profissionais (id_profissional, nome, cpf, cnpj) values ({}, 'P{}', {}, {})",
+                             caso.id, caso.id, caso.cpf, caso.cnpj)});
+    ASSERT_EQ(Run(), "Pessoas: 7 - Registro(s) Convertido(s)!");
+    for (const auto& caso : casos)
+        EXPECT_EQ(Web(fmt::format("select coalesce(documento_pes, '') from qor_pessoa where dskp_prf = {}", caso.id)),
+                  (Rows{{caso.documento}}))
+            << "cpf " << caso.cpf << ", cnpj " << caso.cnpj;
 }
 
 TEST_F(Pessoa, MembersAreLinkedToTheirFamilysAddress) {
@@ -174,33 +206,50 @@ TEST_F(Pessoa, MembersAreLinkedToTheirFamilysAddress) {
 
 TEST_F(Pessoa, CodeTablesOfThePhysicalData) {
     struct Case {
-        const char* column;   // desktop column
-        const char* value;    // SQL literal
-        const char* web;      // qor_pessoa_fisica column
-        const char* expected; // "" = NULL
+        const char* column;    // desktop column
+        const char* value;     // SQL literal
+        const char* web;       // qor_pessoa_fisica column
+        const char* expected;  // "" = NULL
     };
     const Case cases[] = {
-        {"id_estado_civil", "1", "estadocivil_pfi", "0"},   {"id_estado_civil", "2", "estadocivil_pfi", "1"},
-        {"id_estado_civil", "3", "estadocivil_pfi", "3"},   {"id_estado_civil", "4", "estadocivil_pfi", "4"},
-        {"id_estado_civil", "5", "estadocivil_pfi", ""},    {"id_estado_civil", "6", "estadocivil_pfi", "0"},
-        {"id_estado_civil", "7", "estadocivil_pfi", "5"},   {"id_estado_civil", "null", "estadocivil_pfi", ""},
-        {"id_raca_cor", "1", "cutis_pfi", "0"},             {"id_raca_cor", "2", "cutis_pfi", "1"},
-        {"id_raca_cor", "3", "cutis_pfi", "4"},             {"id_raca_cor", "4", "cutis_pfi", "2"},
-        {"id_raca_cor", "5", "cutis_pfi", "3"},             {"id_raca_cor", "9", "cutis_pfi", ""},
-        {"id_orientacao", "1", "orientacao_sexual_pfi", "0"}, {"id_orientacao", "6", "orientacao_sexual_pfi", "5"},
-        {"id_orientacao", "3", "orientacao_sexual_pfi", "2"}, {"id_orientacao", "null", "orientacao_sexual_pfi", "5"},
+        {"id_estado_civil", "1", "estadocivil_pfi", "0"},
+        {"id_estado_civil", "2", "estadocivil_pfi", "1"},
+        {"id_estado_civil", "3", "estadocivil_pfi", "3"},
+        {"id_estado_civil", "4", "estadocivil_pfi", "4"},
+        {"id_estado_civil", "5", "estadocivil_pfi", ""},
+        {"id_estado_civil", "6", "estadocivil_pfi", "0"},
+        {"id_estado_civil", "7", "estadocivil_pfi", "5"},
+        {"id_estado_civil", "null", "estadocivil_pfi", ""},
+        {"id_raca_cor", "1", "cutis_pfi", "0"},
+        {"id_raca_cor", "2", "cutis_pfi", "1"},
+        {"id_raca_cor", "3", "cutis_pfi", "4"},
+        {"id_raca_cor", "4", "cutis_pfi", "2"},
+        {"id_raca_cor", "5", "cutis_pfi", "3"},
+        {"id_raca_cor", "9", "cutis_pfi", ""},
+        {"id_orientacao", "1", "orientacao_sexual_pfi", "0"},
+        {"id_orientacao", "6", "orientacao_sexual_pfi", "5"},
+        {"id_orientacao", "3", "orientacao_sexual_pfi", "2"},
+        {"id_orientacao", "null", "orientacao_sexual_pfi", "5"},
         {"id_orientacao", "7", "orientacao_sexual_pfi", "5"},
-        {"sexo", "'F'", "sexo_pfi", "1"},                   {"sexo", "'F'", "genero_pfi", "0"},
-        {"sexo", "'M'", "sexo_pfi", "0"},                   {"sexo", "'M'", "genero_pfi", "1"},
-        {"sexo", "'X'", "sexo_pfi", "0"},                   {"sexo", "'X'", "genero_pfi", "1"},
-        {"sexo", "null", "sexo_pfi", "0"},                  {"sexo", "null", "genero_pfi", "1"},
-        {"id_nacionalidade", "10", "refugiado_pfi", "N"},   {"id_nacionalidade", "10", "nacionalidade_pfi", "35"},
+        {"sexo", "'F'", "sexo_pfi", "1"},
+        {"sexo", "'F'", "genero_pfi", "0"},
+        {"sexo", "'M'", "sexo_pfi", "0"},
+        {"sexo", "'M'", "genero_pfi", "1"},
+        {"sexo", "'X'", "sexo_pfi", "0"},
+        {"sexo", "'X'", "genero_pfi", "1"},
+        {"sexo", "null", "sexo_pfi", "0"},
+        {"sexo", "null", "genero_pfi", "1"},
+        {"id_nacionalidade", "10", "refugiado_pfi", "N"},
+        {"id_nacionalidade", "10", "nacionalidade_pfi", "35"},
         {"id_nacionalidade", "null", "nacionalidade_pfi", "35"},
-        {"id_nacionalidade", "23", "refugiado_pfi", "S"},   {"id_nacionalidade", "23", "nacionalidade_pfi", ""},
+        {"id_nacionalidade", "23", "refugiado_pfi", "S"},
+        {"id_nacionalidade", "23", "nacionalidade_pfi", ""},
         {"municipio_nascimento", "3506003", "naturalidade_pfi", "3506003"},
         {"municipio_nascimento", "9999999", "naturalidade_pfi", ""},
-        {"cns", "''", "cartao_cns_pfi", ""},                {"cns", "'700 0000 0000 0000'", "cartao_cns_pfi", "700 0000 0000 0000"},
-        {"rg", "'12.345.678-X'", "rg_pfi", "12345678"},     {"rg", "null", "rg_pfi", ""},
+        {"cns", "''", "cartao_cns_pfi", ""},
+        {"cns", "'700 0000 0000 0000'", "cartao_cns_pfi", "700 0000 0000 0000"},
+        {"rg", "'12.345.678-X'", "rg_pfi", "12345678"},
+        {"rg", "null", "rg_pfi", ""},
         {"nome_social", "'Social'", "nome_social_pfi", "Social"},
         {"data_nascimento", "null", "dtnasc_pfi", "1899-12-30"},
         {"rg_emissao", "'2001-02-03 04:05:06'", "dta_emissaorg_pfi", "2001-02-03"},
@@ -236,8 +285,13 @@ TEST_F(Pessoa, IncomesContactsAndBankAccounts) {
     ASSERT_EQ(Run(), "Pessoas: 7 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Web("select pes.id_dskp, pre.valor_pre, pre.id_tre_pre from qor_pessoa_renda pre "
                   "join qor_pessoa pes on pes.id_pes = pre.id_pes_pre order by pre.id_pre"),
-              (Rows{{"1", "1500.50", "1"}, {"1", "800.00", "7"}, {"2", "10.00", "2"}, {"2", "20.00", "3"},
-                    {"2", "30.00", "6"}, {"2", "40.00", "10"}, {"2", "50.00", "7"}}));
+              (Rows{{"1", "1500.50", "1"},
+                    {"1", "800.00", "7"},
+                    {"2", "10.00", "2"},
+                    {"2", "20.00", "3"},
+                    {"2", "30.00", "6"},
+                    {"2", "40.00", "10"},
+                    {"2", "50.00", "7"}}));
     EXPECT_EQ(Web("select pes.id_dskp, pco.id_tco_pco, pco.contato_pco from qor_pessoa_contato pco "
                   "join qor_pessoa pes on pes.id_pes = pco.id_pes_pco order by pco.id_pco"),
               (Rows{{"3", "1", "14991234567"}, {"3", "2", "maria@exemplo.com"}, {"4", "1", "32221111"}}));
@@ -251,8 +305,9 @@ TEST_F(Pessoa, CertificatesWithAndWithoutAWebOffice) {
              "insert into qor_cartorios (id_car, cartorio_car) values (5, 'Cartório Central')"});
     const std::string office = "nome_cartorio, livro, folha, termo, ncertidao, flag_tipo, data_emissao";
     // The single registration number spells book, page and term: one row.
-    Person(1, office, "'Cartório Central', 'A12', '034', '00567', '123456A1203400567', 'Certidão de Casamento', "
-                      "'2001-01-01'");
+    Person(1, office,
+           "'Cartório Central', 'A12', '034', '00567', '123456A1203400567', 'Certidão de Casamento', "
+           "'2001-01-01'");
     // It does not: both rows, the page cut to 3 characters.
     Person(2, office, "'Cartório Central', 'A12', '0345', '00567', '999', 'Certidão de Nascimento', null");
     // An office the web does not know, a kind the list does not hold, and a
@@ -283,13 +338,15 @@ TEST_F(Pessoa, PhoneticTextAndCodesAreTheEnginesOwn) {
     for (std::size_t k = 0; k < names.size(); ++k) {
         const int id = static_cast<int>(k + 1);
         const std::string expected_text = engine->ObterTextoFonetico(names[k]);
-        EXPECT_EQ(Web(fmt::format("select coalesce(nome_fonetico_pes, '<null>') from qor_pessoa where id_dskp = {}", id)),
-                  (Rows{{expected_text}}))
+        EXPECT_EQ(
+            Web(fmt::format("select coalesce(nome_fonetico_pes, '<null>') from qor_pessoa where id_dskp = {}", id)),
+            (Rows{{expected_text}}))
             << names[k];
         Rows codes;
         for (const std::string& code : engine->ObterCodigosFoneticos(names[k])) codes.push_back({code});
         EXPECT_EQ(Web(fmt::format("select fon.codigo_fon from qor_pessoa_fonetico fon join qor_pessoa pes on "
-                                  "pes.id_pes = fon.id_pes_fon where pes.id_dskp = {} order by fon.id_fon", id)),
+                                  "pes.id_pes = fon.id_pes_fon where pes.id_dskp = {} order by fon.id_fon",
+                                  id)),
                   codes)
             << names[k];
     }
@@ -332,7 +389,8 @@ TEST_F(Pessoa, PlacesGetTheirResponsiblePersons) {
              "insert into qor_locais (id_loc, id_cnv, nome_loc) values (3, 20, 'Dois responsáveis')",
              "insert into qor_locais (id_loc, id_cnv, nome_loc) values (4, 30, 'Nenhum')",
              "insert into qor_locais (id_loc, id_cnv, nome_loc) values (5, 40, 'Responsável não convertido')"});
-    EXPECT_EQ(Run(), "Pessoas: 4 - Registro(s) Convertido(s)! Locais sem o responsável entre as pessoas convertidas: 1");
+    EXPECT_EQ(Run(),
+              "Pessoas: 4 - Registro(s) Convertido(s)! Locais sem o responsável entre as pessoas convertidas: 1");
     EXPECT_EQ(Web("select loc.id_loc, pes.id_dskp from qor_locais loc left join qor_pessoa pes on "
                   "pes.id_pes = loc.id_resp_pes_loc order by loc.id_loc"),
               (Rows{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", ""}, {"5", ""}}));
@@ -411,8 +469,9 @@ TEST_F(Pessoa, AttachmentsFiledInOneFolderPerPerson) {
         "select cad.origem_cad, cad.tabela_cad, pas.cod_pas from gr_cadastro cad "
         "join gr_pastas pas on pas.cod_cad_pas = cad.cod_cad order by cad.cod_cad");
     ASSERT_EQ(folders.size(), 2u);
-    const Rows persons = Web("select id_pes, coalesce(id_arq_pes, 0) from qor_pessoa where id_dskp in (1, 3) "
-                             "and dskp_prf is null order by id_pes");
+    const Rows persons =
+        Web("select id_pes, coalesce(id_arq_pes, 0) from qor_pessoa where id_dskp in (1, 3) "
+            "and dskp_prf is null order by id_pes");
     ASSERT_EQ(persons.size(), 2u);
     EXPECT_EQ(folders[0], (std::vector<std::string>{persons[0][0], "QOR_PESSOAS", persons[0][1]}));
     EXPECT_EQ(folders[1], (std::vector<std::string>{persons[1][0], "QOR_PESSOAS", persons[1][1]}));
@@ -423,12 +482,14 @@ TEST_F(Pessoa, AttachmentsFiledInOneFolderPerPerson) {
 
 TEST_F(Pessoa, FourHundredAttachmentsAreAllFiled) {
     // 100 persons with four attachments each: more than one batch of files.
-    Desktop({"execute block as declare i integer = 1; begin while (i <= 100) do begin "
-             "insert into pessoa (id_pessoa, nome) values (:i, 'Pessoa ' || :i); i = i + 1; end end",
-             "execute block as declare i integer = 1; begin while (i <= 400) do begin "
-             "insert into documento_anexo (id_anexo, id_pessoa) values (:i, (:i + 3) / 4); i = i + 1; end end"});
-    provider_.ConFotos.ExecSQL("execute block as declare i integer = 1; begin while (i <= 400) do begin "
-                               "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); i = i + 1; end end");
+    Desktop(
+        {"execute block as declare i integer = 1; begin while (i <= 100) do begin "
+         "insert into pessoa (id_pessoa, nome) values (:i, 'Pessoa ' || :i); i = i + 1; end end",
+         "execute block as declare i integer = 1; begin while (i <= 400) do begin "
+         "insert into documento_anexo (id_anexo, id_pessoa) values (:i, (:i + 3) / 4); i = i + 1; end end"});
+    provider_.ConFotos.ExecSQL(
+        "execute block as declare i integer = 1; begin while (i <= 400) do begin "
+        "insert into anexos (id_anexo, anexo) values (:i, 'conteudo ' || :i); i = i + 1; end end");
     EXPECT_EQ(Run(), "Pessoas: 101 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Files("select count(*) as files, count(distinct cod_pas_arq) as folders from gr_arquivos"),
               (Rows{{"400", "100"}}));
