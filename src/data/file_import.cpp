@@ -1,7 +1,6 @@
 #include "data/file_import.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -19,23 +18,17 @@ namespace {
 
 // A PDF begins with "%PDF", which readers accept anywhere in the first
 // 1,024 bytes; "PDF" elsewhere in a picture or a .docx means nothing.
-bool EhPdf(std::string_view AConteudo) {
-    return AConteudo.substr(0, 1024).find("%PDF") != std::string_view::npos;
-}
-
-
-// Contents up to this size travel in the result row itself; longer ones as
-// binary large objects, each read on its own.
-constexpr std::size_t kConteudoCurto = 32000;
+bool EhPdf(std::string_view AConteudo) { return AConteudo.substr(0, 1024).find("%PDF") != std::string_view::npos; }
 
 // One statement registering up to kPastasPorBloco owners: the first
 // "quantos" of them, in order, each as kRegistroPasta registers one.
 std::string BlocoRegistro() {
     std::string entrada = "quantos integer = :quantos", corpo;
     for (std::size_t i = 0; i < TFileImport::kPastasPorBloco; ++i) {
-        entrada += fmt::format(",\n      origem_cad{0} varchar(50) = :origem_cad{0}, "
-                               "tabela_cad{0} varchar(50) = :tabela_cad{0}",
-                               i);
+        entrada += fmt::format(
+            ",\n      origem_cad{0} varchar(50) = :origem_cad{0}, "
+            "tabela_cad{0} varchar(50) = :tabela_cad{0}",
+            i);
         corpo += fmt::format(R"(
     if (quantos > {0}) then
     begin
@@ -53,35 +46,6 @@ std::string BlocoRegistro() {
     }
     return "  execute block (" + entrada +
            ")\n  returns (ordem integer, cod_pas bigint, cod_cad bigint)\n  as\n  begin" + corpo + "\n  end";
-}
-
-// The contents of up to kConteudosPorLeitura files found by their keys
-// (chave<i>_<k>: key column k of file i); short contents come as octets
-// (curto), long ones as a blob (longo).
-std::string LeituraConteudos(const TOrigemConteudo& AOrigem) {
-    std::string colunas, filtro;
-    for (std::size_t k = 0; k < AOrigem.chaves.size(); ++k)
-        colunas += fmt::format("{} as chave{}, ", AOrigem.chaves[k].second, k);
-    for (std::size_t i = 0; i < TFileImport::kConteudosPorLeitura; ++i) {
-        std::string igual;
-        for (std::size_t k = 0; k < AOrigem.chaves.size(); ++k)
-            igual += fmt::format("{}{} = :chave{}_{}", k == 0 ? "" : " and ", AOrigem.chaves[k].second, i, k);
-        filtro += fmt::format("{}({})", i == 0 ? "" : "\n     or ", igual);
-    }
-    const std::string& c = AOrigem.conteudo;
-    return fmt::format(
-        "  select {0}iif(octet_length({1}) <= {2}, cast({1} as varchar({2}) character set octets), null) as curto,\n"
-        "         iif(octet_length({1}) > {2}, {1}, null) as longo\n"
-        "  from {3}\n"
-        "  where {4}({5})",
-        colunas, c, kConteudoCurto, AOrigem.tabela, AOrigem.condicao.empty() ? "" : AOrigem.condicao + " and ",
-        filtro);
-}
-
-std::string TextoChave(const std::vector<Value>& AValores) {
-    std::string texto;
-    for (const Value& v : AValores) texto += v.AsString() + '\x1f';
-    return texto;
 }
 
 // The desktop key of a file in the map: its content's table and key values,
@@ -131,12 +95,6 @@ TFileImport::TFileImport(TProviderConnection& AProvider, db::Connection& AConexa
         FParamTabelas.push_back(FPastas->ParamByName(fmt::format("tabela_cad{}", i)));
     }
     FArquivos = NovoInsert(*file_server, "gr_arquivos", AChave == TChaveArquivo::PeloServidor);
-    FConteudos = TDataSetFactory::GetInstance(&AConexaoConteudo)->NewQuery(kNotOwned);
-    FConteudos->SetSQL(LeituraConteudos(FOrigem));
-    FConteudos->SetKeepPrepared(true);
-    for (std::size_t i = 0; i < kConteudosPorLeitura; ++i)
-        for (std::size_t k = 0; k < FOrigem.chaves.size(); ++k)
-            FParamChaves.push_back(FConteudos->ParamByName(fmt::format("chave{}_{}", i, k)));
 }
 
 TFileImport::~TFileImport() = default;
@@ -224,6 +182,8 @@ void TFileImport::ImportarArquivo(const TPasta& APasta, TQuery& AConsulta, std::
     for (const auto& [coluna, chave] : FOrigem.chaves)
         arquivo.chave.push_back(AConsulta.FieldByName(coluna).GetValue());
     arquivo.ao_gravar = std::move(AAoGravar);
+    if (!FLeitor) FLeitor = std::make_unique<TLeitorConteudos>(FConexaoConteudo, FOrigem);
+    FLeitor->Pedir(arquivo.chave);
     FFila.push_back(std::move(arquivo));
     DescarregarSeCheio();
 }
@@ -247,10 +207,26 @@ void TFileImport::DescarregarSeCheio() {
 void TFileImport::Descarregar() {
     if (FFila.empty()) return;
     RegistrarPastasPedidas();
-    if (!FLeitura) FLeitura.emplace(FConexaoConteudo);
-    for (std::size_t i = 0; i < FFila.size(); i += kConteudosPorLeitura)
-        LerConteudos(i, std::min(kConteudosPorLeitura, FFila.size() - i));
+    FLeitor->Adiantar();
+    for (std::size_t i = 0; i < FFila.size(); ++i) {
+        Arquivo& arquivo = FFila[i];
+        std::optional<Value> conteudo = FLeitor->Proximo();
+        if (!conteudo) {
+            ++FSemConteudo;
+        } else {
+            const std::size_t linha = qor::ImportarArquivo(arquivo.cod_pas, *FArquivos, arquivo.id_anexo,
+                                                           arquivo.observacao, arquivo.extensao, std::move(*conteudo));
+            if (arquivo.cod_arq) FArquivos->ParamByName("cod_arq").SetAsInteger(linha, *arquivo.cod_arq);
+            FOrigens.push_back(OrigemDoArquivo(FOrigem, arquivo.chave));
+            if (arquivo.ao_gravar) arquivo.ao_gravar();
+        }
+        if (FArquivos->ArraySize() >= kArquivosPorEscrita) Gravar();
+    }
     FFila.clear();
+    Gravar();
+}
+
+void TFileImport::Gravar() {
     const std::size_t linhas = FArquivos->ArraySize();
     if (linhas == 0) return;
     TParam cod_arq = FArquivos->ParamByName("cod_arq");
@@ -272,54 +248,6 @@ void TFileImport::Descarregar() {
     FArquivos->SetArraySize(0);
 }
 
-void TFileImport::LerConteudos(std::size_t APrimeiro, std::size_t AQuantos) {
-    // Slots past the block's files repeat its last key: found once, used once.
-    for (std::size_t i = 0; i < kConteudosPorLeitura; ++i) {
-        const Arquivo& arquivo = FFila[APrimeiro + std::min(i, AQuantos - 1)];
-        for (std::size_t k = 0; k < arquivo.chave.size(); ++k)
-            FParamChaves[i * arquivo.chave.size() + k].SetValue(arquivo.chave[k]);
-    }
-    FConteudos->Open();
-
-    // The first content row of each key, as a select of that key alone finds it.
-    std::unordered_map<std::string, Value> conteudos;
-    std::vector<TField> chaves;
-    for (std::size_t k = 0; k < FOrigem.chaves.size(); ++k)
-        chaves.push_back(FConteudos->FieldByName(fmt::format("chave{}", k)));
-    const TField curto = FConteudos->FieldByName("curto"), longo = FConteudos->FieldByName("longo");
-    for (; !FConteudos->Eof(); FConteudos->Next()) {
-        std::vector<Value> valores;
-        for (const TField& chave : chaves) valores.push_back(chave.GetValue());
-        auto [onde, novo] = conteudos.try_emplace(TextoChave(valores));
-        if (!novo) continue;
-        onde->second = !curto.IsNull() ? curto.TakeValue() : !longo.IsNull() ? longo.TakeValue() : Value::Bytes({});
-    }
-    FConteudos->Close();
-
-    // A content asked for twice is copied for all but its last file.
-    std::unordered_map<std::string, std::size_t> usos;
-    std::vector<std::string> textos;
-    for (std::size_t i = 0; i < AQuantos; ++i) ++usos[textos.emplace_back(TextoChave(FFila[APrimeiro + i].chave))];
-    for (std::size_t i = 0; i < AQuantos; ++i) {
-        Arquivo& arquivo = FFila[APrimeiro + i];
-        const auto onde = conteudos.find(textos[i]);
-        if (onde == conteudos.end()) {
-            ++FSemConteudo;
-            continue;
-        }
-        Value conteudo;
-        if (--usos[textos[i]] > 0)
-            conteudo = onde->second;
-        else
-            conteudo = std::move(onde->second);
-        const std::size_t linha = qor::ImportarArquivo(arquivo.cod_pas, *FArquivos, arquivo.id_anexo,
-                                                       arquivo.observacao, arquivo.extensao, std::move(conteudo));
-        if (arquivo.cod_arq) FArquivos->ParamByName("cod_arq").SetAsInteger(linha, *arquivo.cod_arq);
-        FOrigens.push_back(OrigemDoArquivo(FOrigem, arquivo.chave));
-        if (arquivo.ao_gravar) arquivo.ao_gravar();
-    }
-}
-
 void ImportarPasta(const std::string& ATableName, std::int64_t AIdGr, TQuery& ACadastro) {
     const std::size_t i = TDataSetUtils::IncArraySize(ACadastro, 1);
     ACadastro.ParamByName("cod_cad").SetAsInteger(i, AIdGr);
@@ -329,8 +257,7 @@ void ImportarPasta(const std::string& ATableName, std::int64_t AIdGr, TQuery& AC
 }
 
 std::size_t ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, const std::string& AIdAnexo,
-                                    const std::string& AObservacao, const std::string& AExtensao,
-                                    db::Value AConteudo) {
+                            const std::string& AObservacao, const std::string& AExtensao, db::Value AConteudo) {
     if (AConteudo.IsNull()) AConteudo = db::Value::Bytes({});
     const std::string& bytes = AConteudo.RawBytes();
     const bool docx = AExtensao == ".docx";
@@ -346,8 +273,8 @@ std::size_t ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, const std:
     param("hash_arq").SetAsString(i, GerarHash(bytes));
     param("status_arq").SetAsInteger(i, 0);
     param("uuid_arq").SetAsString(i, TGUIDUtils::GetNewGUID());
-    for (const char* flag : {"temporario_arq", "oculto_arq", "ocerizar_arq", "ocerizado_arq",
-                             "gerou_link_assinatura_arq", "excluido_arq"})
+    for (const char* flag :
+         {"temporario_arq", "oculto_arq", "ocerizar_arq", "ocerizado_arq", "gerou_link_assinatura_arq", "excluido_arq"})
         param(flag).SetAsString(i, "N");
     for (const char* flag : {"download_arq", "alterar_arq", "excluir_arq"}) param(flag).SetAsString(i, "S");
     param("conteudo_arq").SetValue(i, std::move(AConteudo));

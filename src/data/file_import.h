@@ -8,14 +8,15 @@
 // becomes a gr_arquivos row when its batch is flushed (350 files queued, or
 // Executar), and the folders asked for are registered, in the order asked,
 // at that flush or when the service asks for them (RegistrarPastasPedidas).
-// A flush reads the contents of its files a block at a time, in one
-// statement per block, instead of one statement per file.
+// The contents of the queued files are read ahead, in blocks, on a
+// reader of their own (TLeitorConteudos) while the files before them are
+// written; a flush writes its files a block at a time as their contents
+// come.
 //
 // Writes run on the file-server connection in whatever transaction it has
-// open; nothing here commits them. Contents are read in one read
-// transaction (a transaction per read would triple the cost of each file),
-// the importer's own unless the content connection has one open already; it
-// ends with the importer.
+// open; nothing here commits them. The reader attaches to the content
+// connection's database on its own, starting with the first file queued,
+// and is stopped and waited for when the importer ends, whichever way.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,27 +27,16 @@
 #include <utility>
 #include <vector>
 
+#include "data/leitor_conteudos.h"
 #include "data/mapa_conversao.h"
 #include "data/provider_connection.h"
 #include "data/query.h"
-#include "data/transacao_leitura.h"
 
 namespace qor {
 
 // Who numbers the files: the file server (cod_arq left to the database), or
 // the service, which gives each file its cod_arq.
 enum class TChaveArquivo { PeloServidor, PeloServico };
-
-// Where the contents of a service's files are read: a table (with its alias),
-// the content column, the key columns that find one file's content (each
-// paired with the attachment row's column that holds its value) and, when
-// some rows never hold a content, the condition of those that do.
-struct TOrigemConteudo {
-    std::string tabela;    // "anexos ane"
-    std::string conteudo;  // "ane.anexo"
-    std::vector<std::pair<std::string, std::string>> chaves;  // {"id_anexo", "ane.id_anexo"}
-    std::string condicao;  // empty: every row
-};
 
 // An owner's folder: one already known (cod_pas), or one asked for with
 // TFileImport::PedirPasta and registered later.
@@ -67,8 +57,9 @@ public:
     static constexpr std::size_t kLimiteArquivos = 350;
     // Folders registered by one statement, at most.
     static constexpr std::size_t kPastasPorBloco = 64;
-    // Contents read by one statement, at most.
-    static constexpr std::size_t kConteudosPorLeitura = 64;
+    // Files written by one execution of the batch, at most: the contents of
+    // the next ones are read meanwhile.
+    static constexpr std::size_t kArquivosPorEscrita = TLeitorConteudos::kConteudosPorLeitura;
 
     // Registers an owner (origem_cad, tabela_cad) and returns the folder the
     // file-server database created for it, with the registration.
@@ -150,27 +141,27 @@ private:
     void RegistrarBloco(std::size_t APrimeiro, std::size_t AQuantos);
     void DescarregarSeCheio();
     void Descarregar();
-    void LerConteudos(std::size_t APrimeiro, std::size_t AQuantos);
+    void Gravar();
 
     TOrigemConteudo FOrigem;
     TChaveArquivo FChave;
     db::Connection& FConexaoConteudo;
-    std::unique_ptr<TQuery> FPastas;     // block of folder registrations, on the file server
-    std::unique_ptr<TQuery> FArquivos;   // gr_arquivos insert batch, on the file server
-    std::unique_ptr<TQuery> FConteudos;  // a block of contents, by key
+    std::unique_ptr<TQuery> FPastas;                   // block of folder registrations, on the file server
+    std::unique_ptr<TQuery> FArquivos;                 // gr_arquivos insert batch, on the file server
     std::vector<TParam> FParamOrigens, FParamTabelas;  // of FPastas, by slot
-    std::vector<TParam> FParamChaves;                  // of FConteudos, by slot and key column
-    std::optional<TTransacaoLeitura> FLeitura;  // from the first read on
 
     std::vector<Pedido> FPedidos;  // asked for, not yet registered
     std::uint64_t FProximoPedido = 0;
     std::optional<std::pair<std::uint64_t, std::int64_t>> FUltimaRegistrada;  // pedido, cod_pas
-    std::vector<Arquivo> FFila;  // queued, not yet read nor written
+    std::vector<Arquivo> FFila;                                               // queued, not yet read nor written
 
     std::uint64_t FGravados = 0;
     std::size_t FSemConteudo = 0;
     IMapaConversao* FMapa = &MapaDescartado();
     std::vector<std::string> FOrigens;  // the desktop key of each row of the batch
+    // From the first file queued on; declared last, so that its thread stops
+    // before anything above goes.
+    std::unique_ptr<TLeitorConteudos> FLeitor;
 };
 
 // Queues one gr_cadastro row on ACadastro: the registration AIdGr of an
@@ -182,7 +173,6 @@ void ImportarPasta(const std::string& ATableName, std::int64_t AIdGr, TQuery& AC
 // folder AIdPasta, with AConteudo, which moves into the batch; a NULL
 // content is a file of 0 bytes. Returns the batch row.
 std::size_t ImportarArquivo(std::int64_t AIdPasta, TQuery& ACadastro, const std::string& AIdAnexo,
-                            const std::string& AObservacao, const std::string& AExtensao,
-                            db::Value AConteudo);
+                            const std::string& AObservacao, const std::string& AExtensao, db::Value AConteudo);
 
 }  // namespace qor

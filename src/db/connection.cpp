@@ -17,14 +17,11 @@ std::string ConnectionString(const ConnectionParams& params) {
 
 // Database parameter block from the parameter list; absent entries are left
 // out so the client library applies its defaults.
-Firebird::IXpbBuilder* BuildDpb(Firebird::ThrowStatusWrapper* st, const ConnectionParams& params,
-                                bool creating) {
+Firebird::IXpbBuilder* BuildDpb(Firebird::ThrowStatusWrapper* st, const ConnectionParams& params, bool creating) {
     auto* dpb = detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
     if (auto user = params.Get("User_Name")) dpb->insertString(st, isc_dpb_user_name, user->c_str());
-    if (auto password = params.Get("Password"))
-        dpb->insertString(st, isc_dpb_password, password->c_str());
-    if (auto charset = params.Get("CharacterSet"))
-        dpb->insertString(st, isc_dpb_lc_ctype, charset->c_str());
+    if (auto password = params.Get("Password")) dpb->insertString(st, isc_dpb_password, password->c_str());
+    if (auto charset = params.Get("CharacterSet")) dpb->insertString(st, isc_dpb_lc_ctype, charset->c_str());
     // Shown by the server's monitoring tables as the attachment's program.
     if (auto process = params.Get("ProcessName")) dpb->insertString(st, isc_dpb_process_name, process->c_str());
     if (creating) {
@@ -42,10 +39,8 @@ Firebird::IAttachment* Attach(const ConnectionParams& params, bool creating) {
         auto* provider = detail::Master()->getDispatcher();
         Firebird::IAttachment* att = nullptr;
         try {
-            att = creating ? provider->createDatabase(st, where.c_str(), dpb->getBufferLength(st),
-                                                      dpb->getBuffer(st))
-                           : provider->attachDatabase(st, where.c_str(), dpb->getBufferLength(st),
-                                                      dpb->getBuffer(st));
+            att = creating ? provider->createDatabase(st, where.c_str(), dpb->getBufferLength(st), dpb->getBuffer(st))
+                           : provider->attachDatabase(st, where.c_str(), dpb->getBufferLength(st), dpb->getBuffer(st));
         } catch (...) {
             dpb->dispose();
             provider->release();
@@ -121,9 +116,7 @@ void Connection::Abandon() const noexcept {
     status.dispose();
 }
 
-bool Connection::WaitedOn() const noexcept {
-    return attachment_ && detail::InUse::Current() == attachment_;
-}
+bool Connection::WaitedOn() const noexcept { return attachment_ && detail::InUse::Marked(attachment_); }
 
 Firebird::IAttachment* Connection::Attachment() const {
     if (!attachment_) throw UsageError("The " + role_ + " connection is not open");
@@ -236,8 +229,10 @@ void Connection::Commit(CommitObserver* AObserver) {
         if (AObserver) AObserver->Committed(member->role_);
     }
     if (!failures.empty())
-        throw Error("The commit was decided but did not complete on every database; the parts that did not "
-                    "commit stay prepared until resolved (" + failures + ")");
+        throw Error(
+            "The commit was decided but did not complete on every database; the parts that did not "
+            "commit stay prepared until resolved (" +
+            failures + ")");
 }
 
 void Connection::Rollback() {

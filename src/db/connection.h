@@ -78,8 +78,8 @@ public:
     // attachment at once, and the call waiting on it fails as a lost
     // connection. Meant for another thread, like CancelOperation. Never throws.
     void Abandon() const noexcept;
-    // Whether the call of this program that waits on the server now waits on
-    // this connection.
+    // Whether a call of this program (on any of its threads) waits on the
+    // server on this connection now.
     bool WaitedOn() const noexcept;
 
     // Whether a statement that meets a row another transaction holds waits

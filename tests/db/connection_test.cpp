@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "db/connection.h"
 #include "db/error.h"
 #include "db/statement.h"
@@ -167,6 +171,37 @@ TEST(Connection, AliveUntilTheServerDropsTheAttachment) {
     EXPECT_FALSE(victim->Alive());
     EXPECT_TRUE(admin->Alive());
     EXPECT_FALSE(Connection("closed").Alive());
+}
+
+// Each thread's call marks its own connection: one call ending while
+// another thread's, begun after it, still waits leaves that one marked.
+TEST(Connection, WaitedOnFollowsTheCallsOfEveryThread) {
+    TempDatabase db("conn-waited");
+    db.Exec({"create table t (id integer not null primary key, v integer)", "insert into t values (1, 0)",
+             "insert into t values (2, 0)"});
+    auto holder1 = db.Connect(), holder2 = db.Connect(), a = db.Connect(), b = db.Connect();
+    const auto until = [](const std::function<bool()>& AFeito) {
+        for (int i = 0; i < 2000 && !AFeito(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return AFeito();
+    };
+    // Each call waits for the row its holder keeps locked.
+    holder1->StartTransaction();
+    holder1->ExecSQL("update t set v = 1 where id = 1");
+    holder2->StartTransaction();
+    holder2->ExecSQL("update t set v = 1 where id = 2");
+    std::thread first([&] { b->ExecSQL("update t set v = 2 where id = 2"); });
+    ASSERT_TRUE(until([&] { return b->WaitedOn(); }));
+    std::thread second([&] { a->ExecSQL("update t set v = 2 where id = 1"); });
+    ASSERT_TRUE(until([&] { return a->WaitedOn(); }));
+
+    holder2->Rollback();
+    first.join();
+    EXPECT_FALSE(b->WaitedOn());
+    EXPECT_TRUE(a->WaitedOn()) << "the call begun last still waits";
+    holder1->Rollback();
+    second.join();
+    EXPECT_FALSE(a->WaitedOn());
+    EXPECT_FALSE(holder1->WaitedOn());
 }
 
 TEST(Connection, ServerErrorCarriesTheFullMessage) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "crypto/md5.h"
 #include "data/file_import.h"
+#include "db/error.h"
 #include "services/pessoas_foto.h"
 #include "support/service_fixture.h"
 
@@ -37,6 +41,20 @@ protected:
                  " where id_pes = " + std::to_string(id_pes)});
         return folder;
     }
+
+    // Desktop persons 1 to 700, each with a photo, as web persons 2 to 701
+    // sharing the folder 501.
+    void SevenHundredPhotosInTheirPersonsFolder() {
+        WebExec(
+            {"insert into qor_pessoa (id_pes, id_dskp, id_arq_pes) "
+             "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
+             "select i + 1, i, 501 from n"});
+        FileServer("insert into gr_cadastro (origem_cad, tabela_cad) values ('1', 'QOR_PESSOAS')");
+        provider_.ConFotos.ExecSQL(
+            "insert into fotos (id_pessoa, foto1) "
+            "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
+            "select i, cast('foto ' || i as blob sub_type binary) from n");
+    }
 };
 
 TEST_F(PessoasFoto, EmptySourceTouchesNothing) {
@@ -59,8 +77,9 @@ TEST_F(PessoasFoto, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
     EXPECT_EQ(RunService<TPessoasFoto>(provider_),
               "Fotos de perfil: 2 - Registro(s) Convertido(s)! (não convertidas: 1 foto(s) vazia(s), 1 foto(s) sem "
               "pessoa)");
-    const Rows files = Files("select cod_arq, cod_pas_arq, nome_arq, descricao_arq, content_type_arq, tamanho_arq, "
-                             "hash_arq from gr_arquivos where nome_arq starting 'Anexo_' order by cod_arq");
+    const Rows files = Files(
+        "select cod_arq, cod_pas_arq, nome_arq, descricao_arq, content_type_arq, tamanho_arq, "
+        "hash_arq from gr_arquivos where nome_arq starting 'Anexo_' order by cod_arq");
     // Person 4's new folder is the registration after the one of person 3.
     const Rows expected{
         {"2", "501", "Anexo_7", "Perfil_P7.jpeg", "image/jpeg", "12", GerarHash("\xFF\xD8 foto sete")},
@@ -75,14 +94,7 @@ TEST_F(PessoasFoto, EachPhotoGoesIntoItsPersonsFolderOrANewOne) {
 }
 
 TEST_F(PessoasFoto, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
-    WebExec({"insert into qor_pessoa (id_pes, id_dskp, id_arq_pes) "
-             "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
-             "select i + 1, i, 501 from n"});
-    FileServer("insert into gr_cadastro (origem_cad, tabela_cad) values ('1', 'QOR_PESSOAS')");
-    provider_.ConFotos.ExecSQL(
-        "insert into fotos (id_pessoa, foto1) "
-        "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n where i < 700) "
-        "select i, cast('foto ' || i as blob sub_type binary) from n");
+    SevenHundredPhotosInTheirPersonsFolder();
 
     EXPECT_EQ(RunService<TPessoasFoto>(provider_), "Fotos de perfil: 700 - Registro(s) Convertido(s)!");
     EXPECT_EQ(Files("select count(*), count(distinct cod_arq), min(cod_arq), max(cod_arq), "
@@ -90,6 +102,36 @@ TEST_F(PessoasFoto, SevenHundredPhotosAreWrittenInFlushesAndAllCounted) {
               (Rows{{"700", "700", "1", "700", "700"}}));
     // Every person points at the file of its own photo.
     EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arqfoto_pes = id_dskp"), (Rows{{"700"}}));
+}
+
+TEST_F(PessoasFoto, AFileTheFileServerRefusesMidwayLeavesNothingWrittenNorAnyReaderBehind) {
+    SevenHundredPhotosInTheirPersonsFolder();
+    // Refused in the second batch, once the first has been written and the
+    // contents after it are being read.
+    FileServer("alter table gr_arquivos add constraint recusa_anexo_500 check (nome_arq <> 'Anexo_500')");
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto photo_attachments = [&] {
+        return test::Rows(provider_.ConFotos,
+                          "select count(*) from mon$attachments "
+                          "where mon$attachment_id <> current_connection and mon$system_flag = 0");
+    };
+    const auto threads_before = threads();
+    const Rows attachments_before = photo_attachments();
+
+    try {
+        RunService<TPessoasFoto>(provider_);
+        FAIL() << "a refused file was taken for written";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("RECUSA_ANEXO_500"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Files("select count(*) from gr_arquivos"), (Rows{{"0"}}));
+    EXPECT_EQ(Files("select count(*) from gr_cadastro"), (Rows{{"1"}}));
+    EXPECT_EQ(Web("select count(*) from qor_pessoa where id_arqfoto_pes is not null"), (Rows{{"0"}}));
+    EXPECT_EQ(threads(), threads_before) << "the contents' reader is stopped with the service";
+    EXPECT_EQ(photo_attachments(), attachments_before) << "and its attachment to the photos database closed";
 }
 
 TEST_F(PessoasFoto, DescriptionHoldsDesktopIdsOfAnyLength) {

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace qor::db {
@@ -106,8 +109,7 @@ Firebird::IXpbBuilder* TransactionParameters(Firebird::ThrowStatusWrapper* st, b
 Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, bool wait, Access access) {
     return Call("start transaction", [&](Firebird::ThrowStatusWrapper* st) {
         Firebird::IXpbBuilder* tpb = TransactionParameters(st, wait, access);
-        Firebird::ITransaction* tra =
-            attachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
+        Firebird::ITransaction* tra = attachment->startTransaction(st, tpb->getBufferLength(st), tpb->getBuffer(st));
         tpb->dispose();
         return tra;
     });
@@ -131,12 +133,36 @@ std::int64_t LittleEndian(const unsigned char* bytes, unsigned length) {
 }
 
 namespace {
-std::atomic<Firebird::IAttachment*> g_in_use{nullptr};
+
+// The attachment each thread's calls wait on now, for the threads that have
+// one marked: a contents' reader waits on its own beside the run's worker.
+std::mutex g_marks_lock;
+std::vector<std::pair<std::thread::id, Firebird::IAttachment*>> g_marks;
+thread_local Firebird::IAttachment* t_mark = nullptr;
+
+void Mark(Firebird::IAttachment* attachment) noexcept {
+    t_mark = attachment;
+    const std::lock_guard lock(g_marks_lock);
+    const std::thread::id self = std::this_thread::get_id();
+    const auto mine = std::find_if(g_marks.begin(), g_marks.end(), [&](const auto& m) { return m.first == self; });
+    if (mine == g_marks.end()) {
+        if (attachment) g_marks.emplace_back(self, attachment);
+    } else if (attachment) {
+        mine->second = attachment;
+    } else {
+        *mine = g_marks.back();
+        g_marks.pop_back();
+    }
+}
+
 }  // namespace
 
-InUse::InUse(Firebird::IAttachment* attachment) noexcept : previous_(g_in_use.exchange(attachment)) {}
-InUse::~InUse() { g_in_use.store(previous_); }
-Firebird::IAttachment* InUse::Current() noexcept { return g_in_use.load(); }
+InUse::InUse(Firebird::IAttachment* attachment) noexcept : previous_(t_mark) { Mark(attachment); }
+InUse::~InUse() { Mark(previous_); }
+bool InUse::Marked(const Firebird::IAttachment* attachment) noexcept {
+    const std::lock_guard lock(g_marks_lock);
+    return std::any_of(g_marks.begin(), g_marks.end(), [&](const auto& m) { return m.second == attachment; });
+}
 
 Work::Work(Firebird::IAttachment* attachment, Firebird::ITransaction* active)
     : in_use_(attachment), transaction_(active ? active : StartTransaction(attachment)), own_(active == nullptr) {}

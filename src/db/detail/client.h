@@ -51,16 +51,17 @@ auto Call(const std::string& sql, Fn&& fn) {
     }
 }
 
-// Marks an attachment as the one the calls of this scope wait on, for
-// Connection::WaitedOn; the previous mark comes back at the end.
+// Marks an attachment as the one the calls of this scope, on this thread,
+// wait on, for Connection::WaitedOn; the thread's previous mark comes back
+// at the end.
 class InUse {
 public:
     explicit InUse(Firebird::IAttachment* attachment) noexcept;
     ~InUse();
     InUse(const InUse&) = delete;
     InUse& operator=(const InUse&) = delete;
-    // The attachment marked last, or nullptr.
-    static Firebird::IAttachment* Current() noexcept;
+    // Whether some thread's calls wait on the attachment now.
+    static bool Marked(const Firebird::IAttachment* attachment) noexcept;
 
 private:
     Firebird::IAttachment* previous_;
