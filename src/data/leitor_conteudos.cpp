@@ -50,6 +50,7 @@ std::size_t Tamanho(const std::optional<Value>& AConteudo) {
 
 TLeitorConteudos::TLeitorConteudos(const db::Connection& AConexao, TOrigemConteudo AOrigem)
     : FOrigem(std::move(AOrigem)),
+      FModelo(AConexao),
       FConexao(AConexao.Role() + " (leitura adiantada)", AConexao.Params()),
       FConteudos(FConexao) {
     FConexao.Open();
@@ -60,6 +61,7 @@ TLeitorConteudos::TLeitorConteudos(const db::Connection& AConexao, TOrigemConteu
         for (std::size_t k = 0; k < FOrigem.chaves.size(); ++k)
             FParams.push_back(FConteudos.ParamByName(fmt::format("chave{}_{}", i, k)));
     FThread = std::thread(&TLeitorConteudos::Rodar, this);
+    FModelo.AddHelper(FConexao);
 }
 
 TLeitorConteudos::~TLeitorConteudos() {
@@ -69,7 +71,10 @@ TLeitorConteudos::~TLeitorConteudos() {
     }
     FMudou.notify_all();
     FConexao.CancelOperation();
+    // A dead server does not answer the cancel: the run's watch drops the
+    // attachment through FModelo, and the thread ends.
     FThread.join();
+    FModelo.RemoveHelper(FConexao);
 }
 
 void TLeitorConteudos::Pedir(std::vector<Value> AChave) {

@@ -50,7 +50,9 @@ public:
     static constexpr std::size_t kBytesAdiante = 96u << 20;
 
     // Attaches to the database of AConexao with its parameters and starts
-    // reading from AOrigem on a thread of its own.
+    // reading from AOrigem on a thread of its own. The attachment is a
+    // helper of AConexao: a run watching AConexao for a dead server drops
+    // it too.
     TLeitorConteudos(const db::Connection& AConexao, TOrigemConteudo AOrigem);
     // Stops the reader (cancelling a statement under way) and waits for its
     // thread to end; the snapshot ends with the attachment.
@@ -73,6 +75,7 @@ private:
     std::vector<std::optional<Value>> Ler(const std::vector<std::vector<Value>>& AChaves);
 
     TOrigemConteudo FOrigem;
+    const db::Connection& FModelo;  // the connection this reader helps; it watches the reader's
     db::Connection FConexao;
     TQuery FConteudos;            // a block of contents, by key; used by the thread only
     std::vector<TParam> FParams;  // of FConteudos, by slot and key column

@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include <algorithm>
+
 #include <atomic>
 
 #include "db/detail/client.h"
@@ -109,6 +111,10 @@ void Connection::CancelOperation() const noexcept {
 }
 
 void Connection::Abandon() const noexcept {
+    {
+        const std::lock_guard lock(helpers_lock_);
+        for (const Connection* helper : helpers_) helper->Abandon();
+    }
     Firebird::IAttachment* attachment = attachment_;
     if (!attachment) return;
     Firebird::CheckStatusWrapper status(detail::Master()->getStatus());
@@ -116,7 +122,21 @@ void Connection::Abandon() const noexcept {
     status.dispose();
 }
 
-bool Connection::WaitedOn() const noexcept { return attachment_ && detail::InUse::Marked(attachment_); }
+bool Connection::WaitedOn() const noexcept {
+    if (attachment_ && detail::InUse::Marked(attachment_)) return true;
+    const std::lock_guard lock(helpers_lock_);
+    return std::any_of(helpers_.begin(), helpers_.end(), [](const Connection* h) { return h->WaitedOn(); });
+}
+
+void Connection::AddHelper(const Connection& helper) const {
+    const std::lock_guard lock(helpers_lock_);
+    helpers_.push_back(&helper);
+}
+
+void Connection::RemoveHelper(const Connection& helper) const noexcept {
+    const std::lock_guard lock(helpers_lock_);
+    std::erase(helpers_, &helper);
+}
 
 Firebird::IAttachment* Connection::Attachment() const {
     if (!attachment_) throw UsageError("The " + role_ + " connection is not open");

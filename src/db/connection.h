@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,14 @@ public:
     // connection. Meant for another thread, like CancelOperation. Never throws.
     void Abandon() const noexcept;
     // Whether a call of this program (on any of its threads) waits on the
-    // server on this connection now.
+    // server on this connection now, or on one of its helpers.
     bool WaitedOn() const noexcept;
+    // A helper is a connection that works for this one from another thread
+    // (reading ahead for it). Whoever watches this connection watches its
+    // helpers too: WaitedOn sees their calls and Abandon drops them. A
+    // helper is removed before it closes.
+    void AddHelper(const Connection& helper) const;
+    void RemoveHelper(const Connection& helper) const noexcept;
 
     // Whether a statement that meets a row another transaction holds waits
     // for it or fails at once with a lock conflict.
@@ -151,6 +158,8 @@ private:
     std::shared_ptr<SharedTransaction> shared_;
     std::uint64_t attachment_number_ = 0;
     bool keep_statements_ = false;
+    mutable std::mutex helpers_lock_;
+    mutable std::vector<const Connection*> helpers_;
 };
 
 }  // namespace qor::db

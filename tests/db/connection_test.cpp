@@ -204,6 +204,36 @@ TEST(Connection, WaitedOnFollowsTheCallsOfEveryThread) {
     EXPECT_FALSE(holder1->WaitedOn());
 }
 
+// A helper's call waiting on the server is seen through the connection it
+// helps, and dropping that connection drops the helper, which a dead server
+// would otherwise leave waiting.
+TEST(Connection, AHelperIsWatchedAndDroppedThroughTheConnectionItHelps) {
+    TempDatabase db("conn-helper");
+    db.Exec({"create table t (id integer not null primary key, v integer)", "insert into t values (1, 0)"});
+    auto holder = db.Connect(), owner = db.Connect(), helper = db.Connect();
+    owner->AddHelper(*helper);
+    holder->StartTransaction();
+    holder->ExecSQL("update t set v = 1 where id = 1");
+    bool failed = false;
+    std::thread waiting([&] {
+        try {
+            helper->ExecSQL("update t set v = 2 where id = 1");
+        } catch (const Error&) {
+            failed = true;
+        }
+    });
+    for (int i = 0; i < 2000 && !owner->WaitedOn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(owner->WaitedOn());
+    owner->Abandon();
+    waiting.join();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(helper->Alive());
+    EXPECT_FALSE(owner->Alive());
+    owner->RemoveHelper(*helper);
+    EXPECT_FALSE(owner->WaitedOn());
+    holder->Rollback();
+}
+
 TEST(Connection, ServerErrorCarriesTheFullMessage) {
     TempDatabase db("conn-err");
     auto c = db.Connect();
