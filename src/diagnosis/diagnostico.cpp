@@ -4,7 +4,7 @@
 
 #include "db/named_params.h"
 #include "db/statement.h"
-#include "diagnosis/leitores_diagnostico.h"
+#include "reconciliation/leitores_paralelos.h"
 #include "run/conversion_driver.h"
 
 namespace qor {
@@ -29,6 +29,30 @@ std::vector<TRegistroAchado> Registros(db::Connection& AConnection, const char* 
             {linha.at(0).AsString(), linha.size() > 1 && !linha[1].IsNull() ? linha[1].AsString() : ""});
     return registros;
 }
+
+// Two readers: the server works on both cores of the machine it was measured on.
+constexpr std::size_t kLeitoresDiagnostico = 2;
+
+// A snapshot that only reads, for as long as the diagnosis lasts, so that
+// every count sees one moment and nothing can be written.
+class TLeituraSomente {
+public:
+    explicit TLeituraSomente(db::Connection& AConnection) : FConnection(AConnection) {
+        FConnection.StartReadOnlyTransaction();
+    }
+    ~TLeituraSomente() {
+        try {
+            FConnection.Rollback();
+        } catch (...) {
+            // It only read.
+        }
+    }
+    TLeituraSomente(const TLeituraSomente&) = delete;
+    TLeituraSomente& operator=(const TLeituraSomente&) = delete;
+
+private:
+    db::Connection& FConnection;
+};
 
 // The files and bytes of contents the photos database holds.
 TVolumes Conteudos(TProviderConnection& AProvider) {
@@ -112,7 +136,7 @@ TDiagnostico Diagnosticar(TProviderConnection& AProvider, const TTaxas& ATaxas) 
     TVolumes arquivos;
 
     // Each task fills its own slot; the findings go first, as they are the longest reads.
-    std::vector<TTarefaDiagnostico> tarefas;
+    std::vector<TTrabalhoLeitura> tarefas;
     for (std::size_t i = 0; i < achados.size(); ++i)
         tarefas.emplace_back([&, i](TContextoConciliacao& AContexto) {
             const TAchadoSpec& spec = achados[i];
@@ -121,13 +145,23 @@ TDiagnostico Diagnosticar(TProviderConnection& AProvider, const TTaxas& ATaxas) 
             if (!registros.empty())
                 encontrados[i] =
                     TAchado{spec.entidade, spec.nome, spec.gravidade, spec.consequencia, std::move(registros)};
+            return std::string(spec.nome);
         });
     for (std::size_t i = 0; i < entidades.size(); ++i)
         tarefas.emplace_back([&, i](TContextoConciliacao& AContexto) {
-            diagnostico.entidades[i] = DiagnosticarEntidade(AContexto, entidades[i]);
+            return (diagnostico.entidades[i] = DiagnosticarEntidade(AContexto, entidades[i])).nome;
         });
-    tarefas.emplace_back([&](TContextoConciliacao& AContexto) { arquivos = Conteudos(AContexto.provider); });
-    ExecutarEmDoisLeitores(AProvider, tarefas);
+    tarefas.emplace_back([&](TContextoConciliacao& AContexto) {
+        arquivos = Conteudos(AContexto.provider);
+        return std::string("conteúdos");
+    });
+    // Every reader reads in a snapshot that only reads, started before any of them reads.
+    TLeituraSomente desktop(AProvider.ConDesktop), fotos(AProvider.ConFotos);
+    const TMapaLido semMapa;  // before the run, no record was written yet
+    LerEmParalelo(AProvider, semMapa, kLeitoresDiagnostico, tarefas, [](TProviderConnection& AOutras) {
+        AOutras.ConDesktop.StartReadOnlyTransaction();
+        AOutras.ConFotos.StartReadOnlyTransaction();
+    });
 
     for (auto& achado : encontrados)
         if (achado) diagnostico.achados.push_back(std::move(*achado));

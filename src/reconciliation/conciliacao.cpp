@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <chrono>
-#include <exception>
-#include <functional>
-#include <memory>
-#include <thread>
 #include <utility>
 
 #include "data/web_catalog.h"
 #include "db/named_params.h"
 #include "db/statement.h"
 #include "reconciliation/entidades_conciliacao.h"
+#include "reconciliation/leitores_paralelos.h"
 #include "reconciliation/mapa_lido.h"
 #include "run/carriers.h"
 
@@ -196,22 +192,6 @@ std::string TextoDivergencia(const TDivergencia& ADivergencia) {
            ": desktop \"" + ADivergencia.valorDesktop + "\", web \"" + ADivergencia.valorWeb + "\"";
 }
 
-// A second set of connections to the open databases of AProvider, for a
-// reader beside it.
-std::unique_ptr<TProviderConnection> OutrasConexoes(TProviderConnection& AProvider) {
-    auto outras = std::make_unique<TProviderConnection>();
-    const auto origem = AProvider.Conexoes();
-    const auto destino = outras->Conexoes();
-    for (std::size_t i = 0; i < origem.size(); ++i) {
-        if (!origem[i]->IsOpen()) continue;
-        destino[i]->Params() = origem[i]->Params();
-        destino[i]->Open();
-    }
-    outras->SetMunicipio(AProvider.Municipio());
-    outras->SetInicioDaConversao(AProvider.InicioDaConversao());
-    return outras;
-}
-
 // The record-by-record checks after the files', in the report's order.
 using TComparar = TComparacaoLinhas (*)(TContextoLinhas&);
 constexpr TComparar kComparacoes[] = {
@@ -329,69 +309,33 @@ TConciliacao Conciliar(TProviderConnection& AProvider, const std::filesystem::pa
     conciliacao.entidades.resize(specs.size());
     conciliacao.comparacoes.resize(std::size(kComparacoes) + 1);
     TArquivosServidor servidor;
-    using TTrabalho = std::function<std::string(TProviderConnection&, TContextoConciliacao&)>;
-    std::vector<TTrabalho> trabalhos;
-    trabalhos.emplace_back([&](TProviderConnection& AConexoes, TContextoConciliacao&) {
-        TContextoLinhas linhas{AConexoes, mapa};
+    std::vector<TTrabalhoLeitura> trabalhos;
+    trabalhos.emplace_back([&](TContextoConciliacao& AContexto) {
+        TContextoLinhas linhas{AContexto.provider, mapa};
         return (conciliacao.comparacoes.front() = CompararArquivos(linhas, servidor)).tipo;
     });
     for (const bool longas : {true, false})
         for (std::size_t k = 0; k < std::size(kComparacoes); ++k)
             if ((std::find(std::begin(kLongas), std::end(kLongas), kComparacoes[k]) != std::end(kLongas)) == longas)
-                trabalhos.emplace_back([&, k](TProviderConnection& AConexoes, TContextoConciliacao&) {
-                    TContextoLinhas linhas{AConexoes, mapa};
+                trabalhos.emplace_back([&, k](TContextoConciliacao& AContexto) {
+                    TContextoLinhas linhas{AContexto.provider, mapa};
                     return (conciliacao.comparacoes[k + 1] = kComparacoes[k](linhas)).tipo;
                 });
     for (std::size_t k = 0; k < specs.size(); ++k)
-        trabalhos.emplace_back([&, k](TProviderConnection&, TContextoConciliacao& AContexto) {
+        trabalhos.emplace_back([&, k](TContextoConciliacao& AContexto) {
             return "contagem: " + (conciliacao.entidades[k] = ConciliarEntidade(AContexto, specs[k])).nome;
         });
     std::vector<TInvarianteConciliacao> condicoes(4);
-    trabalhos.emplace_back([&](TProviderConnection& AConexoes, TContextoConciliacao&) {
-        condicoes[0] = SemCarregadores(AConexoes.ConWeb);
-        condicoes[1] = PessoasComFonetica(AConexoes.ConWeb);
-        condicoes[2] = MembrosValidos(AConexoes.ConWeb);
-        condicoes[3] = IdentidadesLivres(AConexoes);
+    trabalhos.emplace_back([&](TContextoConciliacao& AContexto) {
+        TProviderConnection& conexoes = AContexto.provider;
+        condicoes[0] = SemCarregadores(conexoes.ConWeb);
+        condicoes[1] = PessoasComFonetica(conexoes.ConWeb);
+        condicoes[2] = MembrosValidos(conexoes.ConWeb);
+        condicoes[3] = IdentidadesLivres(conexoes);
         return std::string("condições");
     });
 
-    std::vector<std::pair<std::string, double>> feitos(trabalhos.size());
-    std::atomic<std::size_t> proximo = 0;
-    const auto ler = [&](TProviderConnection& AConexoes) {
-        TContextoConciliacao contexto(AConexoes, mapa);
-        for (std::size_t t; (t = proximo++) < trabalhos.size();) {
-            const auto inicioTrabalho = Relogio::now();
-            feitos[t].first = trabalhos[t](AConexoes, contexto);
-            feitos[t].second = desde(inicioTrabalho);
-        }
-    };
-    std::vector<std::unique_ptr<TProviderConnection>> conexoes;
-    for (std::size_t l = 1; l < ALeitores; ++l) conexoes.push_back(OutrasConexoes(AProvider));
-    std::vector<std::exception_ptr> falhas(conexoes.size());
-    std::vector<std::thread> leitores;
-    for (std::size_t l = 0; l < conexoes.size(); ++l)
-        leitores.emplace_back([&, l] {
-            try {
-                ler(*conexoes[l]);
-            } catch (...) {
-                falhas[l] = std::current_exception();
-                proximo = trabalhos.size();
-            }
-        });
-    std::exception_ptr falha;
-    try {
-        ler(AProvider);
-    } catch (...) {
-        // A stop, a lost server: the other readers give up at once too.
-        falha = std::current_exception();
-        proximo = trabalhos.size();
-        for (const auto& outras : conexoes)
-            for (const db::Connection* conexao : std::as_const(*outras).Conexoes()) conexao->Abandon();
-    }
-    for (std::thread& leitor : leitores) leitor.join();
-    for (const std::exception_ptr& f : falhas)
-        if (!falha) falha = f;
-    if (falha) std::rethrow_exception(falha);
+    const auto feitos = LerEmParalelo(AProvider, mapa, ALeitores, trabalhos);
     conciliacao.tempos.insert(conciliacao.tempos.end(), feitos.begin(), feitos.end());
 
     condicoes.insert(condicoes.begin() + 3, ArquivosIntegros(AProvider.ConFileServer, servidor));
